@@ -227,13 +227,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     SetMenu(&m_menu);
     InstallAccelerators();
     InstallMainWindowLink(this);
-    // A button's fly-by text shows while the pointer is on it; then the idle text returns.
+    // A button's fly-by text shows while the pointer is on it; then the program's own message
+    // returns ("Run" during a run), or the idle text when it has none.
     if (auto* qbar = qobject_cast<QStatusBar*>(m_statusBar.GetWidget()))
         QObject::connect(
             qbar, &QStatusBar::messageChanged, qbar, [self = m_hWnd](const QString& m) {
                 if (!m.isEmpty()) return;
                 if (auto* f = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(self)))
-                    f->m_statusBar.SetPaneText(0, kIdleText);
+                    f->m_statusBar.SetPaneText(
+                        0, f->m_statusText.IsEmpty() ? CString(kIdleText) : f->m_statusText);
             });
     // The window's resizes reach OnSize once Qt has laid out the bars and the area.
     struct ResizeFilter : QObject {

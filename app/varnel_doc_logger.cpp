@@ -103,7 +103,7 @@ void CVarnelDoc::ProcessPendingLoggerCommand() {
         if (m_tickCount > kGiveUpTicks) {
             EndPendingCommand();
             if (m_pendingCommand == kCommandRun) SetRunStoppable(false);
-            if (CMainFrame* frame = MainFrame()) frame->m_statusText = kNoAnswerText;
+            if (CMainFrame* frame = MainFrame()) frame->SetMessageText(kNoAnswerText);
         }
         return;
     }
@@ -210,7 +210,8 @@ bool CVarnelDoc::CarryOutPendingCommand() {
             }
             break;
         case kCommandLiveReadings:
-            if (!logger.QueueSetup(mask, rate, length)) return false;
+            // The set-up frame is the basic logger's: a QK would take it for garbage.
+            if (logger.IsQKModel() || !logger.QueueSetup(mask, rate, length)) return false;
             logger.StartCommandTimer(100);
             break;
         case kCommandDownload: {
@@ -258,9 +259,12 @@ void CVarnelDoc::OnLoggerAnswered() {
         CSetupView* setup = GetSetupView();
         if (setup && setup->m_ready) {
             if (!setup->m_controlsEnabled) setup->EnableControls(TRUE);
-            if (m_settings->m_meterMode != 0 && !setup->m_meterMode)
+            const bool meters = m_settings->m_meterMode != 0;
+            // Meters shown before the logger answered go live once it has.
+            const bool goLive = meters && setup->m_meterMode && !setup->m_setupBeforeMeters;
+            if (meters && !setup->m_meterMode)
                 setup->SetMeterMode(TRUE);
-            else
+            else if (!goLive || !setup->StartMeterReadings())
                 setup->UpdateControls();
         }
     } else if (!m_timingMode) {

@@ -467,17 +467,7 @@ void CSetupView::SetMeterMode(BOOL on) {
             SetMeterCode(m, 4);
             if (meters) meters->SetMeterSensor(m, 4);
         }
-        if (logger && !logger->IsQKModel() && logger->GetRegimeRateCode() != 64) {
-            if (!m_setupBeforeMeters)
-                m_setupBeforeMeters = BasicSetup{logger->GetMask(), logger->GetRegimeRateCode(),
-                                                 logger->GetRunLength()};
-            m_sensorMask = 16;
-            m_rateCode = 64;
-            m_runLength = 600;
-            if (m_doc) m_doc->IssueLoggerCommand(CVarnelDoc::kCommandLiveReadings);
-        } else {
-            UpdateControls();
-        }
+        if (!StartMeterReadings()) UpdateControls();
         m_rateCombo.EnableWindow(FALSE);
         m_timeCombo.EnableWindow(FALSE);
         return;
@@ -503,6 +493,23 @@ void CSetupView::SetMeterMode(BOOL on) {
     m_setupBeforeMeters.reset();
     m_meterMode = 0;
     EnableControls(FALSE);
+}
+
+bool CSetupView::StartMeterReadings() {
+    CDorvik* logger = Logger();
+    // Until the logger has answered its model is not known: a QK takes no basic set-up, and
+    // what a logger had before the meters is only known once it has said so.
+    if (!m_meterMode || !logger || !logger->IsConnected() || logger->IsQKModel() ||
+        logger->GetRegimeRateCode() == 64)
+        return false;
+    if (!m_setupBeforeMeters)
+        m_setupBeforeMeters =
+            BasicSetup{logger->GetMask(), logger->GetRegimeRateCode(), logger->GetRunLength()};
+    m_sensorMask = 16;
+    m_rateCode = 64;
+    m_runLength = 600;
+    if (m_doc) m_doc->IssueLoggerCommand(CVarnelDoc::kCommandLiveReadings);
+    return true;
 }
 
 void CSetupView::ShowMeterSensor(int meter) {

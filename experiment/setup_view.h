@@ -44,6 +44,9 @@ public:
     void UpdateControls();
     void EnableControls(BOOL on);
     void SetMeterMode(BOOL on);
+    // Puts a basic logger on the meters' live readings, keeping its set-up for when they go;
+    // false when the logger is a QK, has not answered yet, or reads live already.
+    bool StartMeterReadings();
     void ShowMeterSensor(int meter);
     void ShowMeterSensors(BOOL single);
     void SelectSensorByBit(BYTE bit);

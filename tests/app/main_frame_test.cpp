@@ -417,17 +417,21 @@ TEST_F(MainFrameTest, HoveringAButtonShowsItsPromptInPaneZeroUntilThePointerLeav
     ASSERT_NE(graph, nullptr);
     auto* status = qobject_cast<QStatusBar*>(frame->GetStatusBar().GetWidget());
     ASSERT_NE(status, nullptr);
-    frame->GetStatusBar().SetPaneText(0, "Dorvik QK was detected");
-
-    // The pointer's arrival and departure, as the window system reports them to the button.
-    const QPointF centre = graph->rect().center();
-    QEnterEvent enter(centre, centre, graph->mapToGlobal(centre));
-    QApplication::sendEvent(graph, &enter);
-    EXPECT_EQ(status->currentMessage(), "Display multi axis Graph");
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(graph, &leave);
-    EXPECT_TRUE(status->currentMessage().isEmpty());
-    EXPECT_EQ(frame->GetMessageText(), "Ready");
+    // Then the program's own message comes back: the idle text when it has none, "Run" during
+    // a run (not "Ready", as if the run were over).
+    for (const char* message : {"", "Run"}) {
+        SCOPED_TRACE(message);
+        frame->SetMessageText(message);
+        // The pointer's arrival and departure, as the window system reports them to the button.
+        const QPointF centre = graph->rect().center();
+        QEnterEvent enter(centre, centre, graph->mapToGlobal(centre));
+        QApplication::sendEvent(graph, &enter);
+        EXPECT_EQ(status->currentMessage(), "Display multi axis Graph");
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(graph, &leave);
+        EXPECT_TRUE(status->currentMessage().isEmpty());
+        EXPECT_EQ(frame->GetMessageText(), *message ? message : "Ready");
+    }
 }
 
 // The key indicators keep clear of the window's right edge, which a window frame may cover.
