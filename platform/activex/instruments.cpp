@@ -107,7 +107,8 @@ CString ScaleLabel(double v, int decimals) {
     return graph::NumberFormat().Label(v, decimals);
 }
 
-constexpr double kLabelGap = 4;  // between a knob's rim and its scale labels
+constexpr double kLabelGap = 4;    // between a knob's rim and its scale labels
+constexpr double kLampInset = 14;  // between a lamp's edges and its lit face
 
 double WidestScaleLabel(const GaugeState& s, double pixels, double spacing,
                         const QFontMetricsF& fm) {
@@ -265,8 +266,14 @@ void PaintButton(QPainter& p, const QRectF& r, const ButtonState& s, bool enable
     QColor face = Colour(s.backColor);
     if (s.mode == 1) face = s.value ? Colour(s.onColor) : QColor(0xA0, 0xA0, 0xA0);
     if (!enabled) face = Greyed(face);
-    const QRectF box = r.adjusted(0, 0, -1, -1);
-    p.fillRect(r, face);
+    const bool lamp = s.mode == 2;
+    // A lamp sits in its housing, clear of the control's edges: forms lay lamps over the frames
+    // around them, which must still show.
+    const double inset =
+        lamp ? std::min(kLampInset, std::floor(std::min(r.width(), r.height()) / 4)) : 0;
+    const QRectF lit = r.adjusted(inset, inset, -inset, -inset);
+    const QRectF box = lit.adjusted(0, 0, -1, -1);
+    p.fillRect(lit, face);
     if (s.mode == 3 && s.picture && !s.picture->isNull()) {
         QRectF place = box.adjusted(2, 2, -2, -2);
         if (!s.stretch) {
@@ -280,9 +287,9 @@ void PaintButton(QPainter& p, const QRectF& r, const ButtonState& s, bool enable
             p.drawImage(place, *s.picture);
         }
     }
-    // A raised or sunken edge, as a button shows it; a disabled one lies flat and grey, as the
-    // greyed controls beside it do.
-    const bool sunk = pressed || (s.mode == 1 && s.value);
+    // A raised or sunken edge, as a button shows it, and a lamp's glass sunk in its housing; a
+    // disabled one lies flat and grey, as the greyed controls beside it do.
+    const bool sunk = lamp || pressed || (s.mode == 1 && s.value);
     const QColor light(0xFF, 0xFF, 0xFF), dark(0x60, 0x60, 0x60), grey(0xB0, 0xB0, 0xB0);
     p.setPen(!enabled ? grey : sunk ? dark : light);
     p.drawLine(box.topLeft(), box.topRight());

@@ -144,7 +144,11 @@ TEST_F(InstrumentTest, PushAndLampButtonsNeverToggleAndADisabledOneRaisesNothing
     ASSERT_EQ(dialog.lamp.SetBackColor(RGB(255, 55, 55)), S_OK);
     const QImage lamp = RenderWidget(dialog.lamp.GetWidget());
     SaveTestImage(lamp, "button_lamp");
-    EXPECT_EQ(lamp.pixel(4, 4) & 0xFFFFFF, 0xFF3737u);
+    EXPECT_EQ(lamp.pixel(lamp.width() / 6, lamp.height() / 2) & 0xFFFFFF, 0xFF3737u);
+    // Its edges stay unlit, so that a frame the lamp lies over still shows there.
+    for (const QPoint& edge : {QPoint(1, 1), QPoint(lamp.width() - 2, lamp.height() - 2),
+                               QPoint(lamp.width() / 2, 2), QPoint(2, lamp.height() / 2)})
+        EXPECT_NE(lamp.pixel(edge) & 0xFFFFFF, 0xFF3737u) << edge.x() << "," << edge.y();
     // The text is drawn, in white or black by contrast.
     EXPECT_GT(CountColour(lamp, lamp.rect(), qRgb(0, 0, 0)) +
                   CountColour(lamp, lamp.rect(), qRgb(255, 255, 255)),

@@ -549,7 +549,8 @@ protected:
             ASSERT_TRUE(meters.Create(&host, doc));
             meters.MoveWindow(0, 0, 640, 400);
             meters.OnInitialUpdate();
-            // The third meter, a change meter, lies over its panel's frame.
+            // The third meter, a change meter, lies over its panel's frame, which shows around
+            // the lamp's lit face.
             Check("Meter view", meters.GetWidget(),
                   {{}, {{IDC_METER_PANEL_3, IDC_METER_LAMP_FIRST + 2}}});
             meters.DestroyWindow();

@@ -59,6 +59,25 @@ protected:
         view.ScreenToClient(&r);
         return r;
     }
+    // The inside of a group box's frame in the view, read off the box's own picture: the frame's
+    // line lies wherever the style draws it, below the box's top for one.
+    CRect FrameInside(CWnd& group) {
+        const QImage g = group.GetWidget()->grab().toImage();
+        const QRgb outside = g.pixel(0, 0), inner = g.pixel(g.width() / 2, g.height() / 2);
+        auto across = [&](QPoint q, QPoint step) {
+            while (g.valid(q) && g.pixel(q) == outside)
+                q += step;
+            while (g.valid(q) && g.pixel(q) != inner)
+                q += step;
+            return q;
+        };
+        const int mx = g.width() / 2, my = g.height() / 2;
+        CRect r(across({0, my}, {1, 0}).x(), across({mx, 0}, {0, 1}).y(),
+                across({g.width() - 1, my}, {-1, 0}).x() + 1,
+                across({mx, g.height() - 1}, {0, -1}).y() + 1);
+        r.OffsetRect(RectOf(group).TopLeft());
+        return r;
+    }
     // A kind button of the frame's toolbar.
     void Press(UINT id) { ASSERT_TRUE(testing_support::PressToolbarButton(frame, id)); }
     double KnobValue(int m) { return view.GetKnob(m).GetValue(); }
@@ -441,6 +460,74 @@ TEST_F(MeterViewTest, TheSelectedPanelIsRingedInBlueAndTheLampShowsItsColour) {
     }
     const CRect lamp = RectOf(view.GetLamp(2));
     EXPECT_EQ(Px(image, lamp.CenterPoint().x, lamp.CenterPoint().y), RGB(255, 127, 127));
+}
+
+// A lamp laid over its panel's frame, as the layout lays it, must leave the frame and the
+// selection ring showing: the lamp's red keeps within each panel's frame line.
+TEST_F(MeterViewTest, AChangeLampStaysInsideItsPanel) {
+    struct Case {
+        int mode, w, h;
+    };
+    const Case cases[] = {{2, 600, 400}, {2, 300, 200}, {4, 600, 400},
+                          {4, 272, 232}, {4, 641, 457}, {4, 1000, 700}};
+    const COLORREF red = RGB(255, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.w << "x" << c.h);
+        Resize(c.w, c.h);
+        for (int i = 0; i < CMeterView::kMeters; ++i) {
+            view.SetKind(i, CMeterView::kChange);
+            view.SetRange(i, 0, 10, "");
+        }
+        view.ShowPanel(-1, TRUE);
+        Mode(c.mode);
+        ASSERT_EQ(view.GetLayoutMode(), c.mode);
+        view.ShowReadings(10, 10, 10, 10);  // the maximum: pure red
+        if (c.mode == 4) Click(view.GetLamp(2));
+        const QImage image = testing_support::RenderWidget(view.GetWidget());
+        const std::string name = "meter_view_change_lamps_" + std::to_string(c.mode) + "_" +
+                                 std::to_string(c.w) + "x" + std::to_string(c.h);
+        testing_support::SaveTestImage(image, name.c_str());
+
+        // Where a lamp may light: inside each panel's frame, or the single lamp's own place.
+        std::vector<CRect> inside;
+        if (c.mode == 4) {
+            for (UINT id :
+                 {IDC_METER_PANEL_1, IDC_METER_PANEL_2, IDC_METER_PANEL_3, IDC_METER_PANEL_4})
+                inside.push_back(FrameInside(*view.GetDlgItem(static_cast<int>(id))));
+        } else {
+            inside.push_back(RectOf(view.GetLamp(0)));
+        }
+        std::vector<int> lit(inside.size());
+        int strays = 0;
+        CPoint stray;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (Px(image, x, y) != red) continue;
+                bool in = false;
+                for (size_t k = 0; k < inside.size(); ++k)
+                    if (inside[k].PtInRect(CPoint(x, y))) ++lit[k], in = true;
+                if (!in && strays++ == 0) stray = CPoint(x, y);
+            }
+        EXPECT_EQ(strays, 0) << "the first at " << stray.x << "," << stray.y;
+        for (size_t k = 0; k < lit.size(); ++k)
+            EXPECT_GT(lit[k], 0) << "panel " << k + 1 << " shows no lamp";
+
+        if (c.mode == 4) {
+            // The selected panel's ring shows on all four sides, over the lamp's reach.
+            ASSERT_EQ(view.GetSelectedPanel(), 2);
+            auto blue = [&](int x, int y) {
+                const COLORREF px = Px(image, x, y);
+                return GetBValue(px) >= 0xF0 && GetRValue(px) < 0x10 && GetGValue(px) < 0x10;
+            };
+            const CRect p = view.GetPanelRect(2);
+            const int top = p.top + 11 + 3, left = p.left + 8, right = p.right - 9,
+                      bottom = p.bottom - 9, mx = (p.left + p.right) / 2, my = (top + bottom) / 2;
+            EXPECT_TRUE(blue(mx, top)) << "top";
+            EXPECT_TRUE(blue(left, my)) << "left";
+            EXPECT_TRUE(blue(right, my)) << "right";
+            EXPECT_TRUE(blue(mx, bottom)) << "bottom";
+        }
+    }
 }
 
 }  // namespace
