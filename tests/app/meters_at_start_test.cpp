@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "RES/commands.h"
 #include "app/main_frame.h"
@@ -41,14 +43,18 @@ protected:
         return box ? box->currentText().toStdString() : std::string();
     }
     // Starts the program, waits for the logger to be found and done, and closes it with the
-    // meters shown, as a user does.
-    void CloseWithTheMetersShown(const char* detected) {
+    // meters shown, as a user does; `shown` is the rate and the recording time shown before.
+    void CloseWithTheMetersShown(const char* detected,
+                                 std::pair<std::string, std::string>* shown = nullptr) {
         CVarnelApp app;
         ASSERT_TRUE(app.InitInstance());
         CMainFrame& frame = *app.GetMainFrame();
         CVarnelDoc& doc = *app.GetDocument();
         ASSERT_TRUE(Wait([&] { return frame.GetMessageText() == detected; }));
         ASSERT_TRUE(Wait([&] { return doc.GetLogger()->IsCommandQueueEmpty(); }));
+        if (shown)
+            *shown = {Shown(doc.GetSetupView()->GetRateCombo()),
+                      Shown(doc.GetSetupView()->GetTimeCombo())};
         ASSERT_TRUE(testing_support::UseCommand(frame, ID_METERS_TB));
         ASSERT_TRUE(Wait([&] {
             return doc.GetSetupView()->m_meterMode && doc.GetLogger()->IsCommandQueueEmpty();
@@ -71,7 +77,9 @@ TEST_F(MetersAtStart, AQkKeepsItsSetUpOnScreenAndOnTheWire) {
     const auto regimes = [&] {
         return qk.line.WithModelAs<QkModel>([](QkModel& m) { return m.regimes; });
     };
-    CloseWithTheMetersShown("Dorvik QK was detected");
+    std::pair<std::string, std::string> first;
+    CloseWithTheMetersShown("Dorvik QK was detected", &first);
+    ASSERT_FALSE(first.first.empty());
     const size_t before = commands().size();
 
     CVarnelApp app;
@@ -90,10 +98,9 @@ TEST_F(MetersAtStart, AQkKeepsItsSetUpOnScreenAndOnTheWire) {
               0)
         << "frames the QK cannot read (a basic logger's set-up)";
     EXPECT_EQ(frame.GetMessageText(), "Dorvik QK was detected");
-    const std::string rate = Shown(setup.GetRateCombo());
-    const std::string length = Shown(setup.GetTimeCombo());
-    EXPECT_FALSE(rate.empty());
-    EXPECT_FALSE(length.empty());
+    const auto& [rate, length] = first;
+    EXPECT_EQ(Shown(setup.GetRateCombo()), rate);
+    EXPECT_EQ(Shown(setup.GetTimeCombo()), length);
     const WORD rateCode = logger.GetRegimeRateCode();
     const DWORD runLength = logger.GetRunLength();
 
