@@ -451,6 +451,32 @@ void CSetupView::SetRunLength(DWORD n) {
 
 // ---- meter mode
 
+namespace {
+// A set-up the meters replaced outlives the program, so that meters still shown at its close
+// give it back after the next start; a mask of 0 keeps none.
+constexpr const char* kMetersSection = "Meters";
+constexpr const char* kMaskEntry = "SetupBeforeMask";
+constexpr const char* kRateEntry = "SetupBeforeRate";
+constexpr const char* kLengthEntry = "SetupBeforeLength";
+}  // namespace
+
+void CSetupView::KeepSetupBeforeMeters(const std::optional<BasicSetup>& setup) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return;
+    app->WriteProfileInt(kMetersSection, kMaskEntry, setup ? setup->mask : 0);
+    app->WriteProfileInt(kMetersSection, kRateEntry, setup ? setup->rateCode : 0);
+    app->WriteProfileInt(kMetersSection, kLengthEntry, setup ? int(setup->runLength) : 0);
+}
+
+std::optional<CSetupView::BasicSetup> CSetupView::KeptSetupBeforeMeters() {
+    CWinApp* app = AfxGetApp();
+    const UINT mask = app ? app->GetProfileInt(kMetersSection, kMaskEntry, 0) : 0;
+    if (mask == 0 || mask > 0xFF) return std::nullopt;
+    return BasicSetup{static_cast<BYTE>(mask),
+                      static_cast<WORD>(app->GetProfileInt(kMetersSection, kRateEntry, 64)),
+                      app->GetProfileInt(kMetersSection, kLengthEntry, 600)};
+}
+
 void CSetupView::SetMeterMode(BOOL on) {
     CDorvik* logger = Logger();
     if (on) {
@@ -491,6 +517,7 @@ void CSetupView::SetMeterMode(BOOL on) {
         }
     }
     m_setupBeforeMeters.reset();
+    KeepSetupBeforeMeters(std::nullopt);
     m_meterMode = 0;
     EnableControls(FALSE);
 }
@@ -499,12 +526,20 @@ bool CSetupView::StartMeterReadings() {
     CDorvik* logger = Logger();
     // Until the logger has answered its model is not known: a QK takes no basic set-up, and
     // what a logger had before the meters is only known once it has said so.
-    if (!m_meterMode || !logger || !logger->IsConnected() || logger->IsQKModel() ||
-        logger->GetRegimeRateCode() == 64)
+    if (!m_meterMode || !logger || !logger->IsConnected() || logger->IsQKModel()) return false;
+    // The next update of the controls (now, or at the set-up's echo) starts the live readings.
+    m_meterEntry = 1;
+    if (logger->GetRegimeRateCode() == 64) {
+        // Already read once a second (as meters shown at the program's last close left it): it
+        // is read live as it stands, and gets back what it had before those meters.
+        if (!m_setupBeforeMeters) m_setupBeforeMeters = KeptSetupBeforeMeters();
         return false;
-    if (!m_setupBeforeMeters)
+    }
+    if (!m_setupBeforeMeters) {
         m_setupBeforeMeters =
             BasicSetup{logger->GetMask(), logger->GetRegimeRateCode(), logger->GetRunLength()};
+        KeepSetupBeforeMeters(m_setupBeforeMeters);
+    }
     m_sensorMask = 16;
     m_rateCode = 64;
     m_runLength = 600;

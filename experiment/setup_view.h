@@ -99,6 +99,8 @@ public:
         DWORD runLength;
     };
     std::optional<BasicSetup> m_setupBeforeMeters;
+    static void KeepSetupBeforeMeters(const std::optional<BasicSetup>& setup);
+    static std::optional<BasicSetup> KeptSetupBeforeMeters();
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

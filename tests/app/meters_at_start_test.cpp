@@ -123,33 +123,56 @@ TEST_F(MetersAtStart, AQkKeepsItsSetUpOnScreenAndOnTheWire) {
     app.ExitInstance();
 }
 
+// The logger as the last start left it (at the meters' live readings), or set up elsewhere
+// between the two starts: either way the meters read live once it has answered, and the set-up
+// it had before the meters comes back when they go.
 TEST_F(MetersAtStart, ABasicLoggerGoesLiveOnceItHasAnsweredAndGetsItsSetUpBack) {
-    testing_support::SimulatedComPort basic{3, std::make_unique<BasicModel>()};
-    CloseWithTheMetersShown("Dorvik V.4 was detected");
-    // Between the two starts the logger was set up elsewhere: every 10 seconds, three sensors.
-    basic.line.WithModelAs<BasicModel>([](BasicModel& m) {
-        m.rateCode = 16;
-        m.mask = 0x07;
-        m.setups.clear();
-    });
+    struct Case {
+        const char* name;
+        bool setUpElsewhere;
+    };
+    for (const Case c : {Case{"left at the meters' readings", false},
+                         Case{"set up elsewhere between the starts", true}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::SimulatedComPort basic{3, std::make_unique<BasicModel>()};
+        const auto model = [&](auto read) { return basic.line.WithModelAs<BasicModel>(read); };
+        // The user's own set-up: every 10 seconds, three sensors.
+        model([](BasicModel& m) {
+            m.rateCode = 16;
+            m.mask = 0x07;
+        });
+        CloseWithTheMetersShown("Dorvik V.4 was detected");
+        ASSERT_EQ(model([](BasicModel& m) { return m.rateCode; }), 64);
+        if (c.setUpElsewhere)
+            model([](BasicModel& m) {
+                m.rateCode = 32;
+                m.mask = 0x03;
+            });
+        const size_t before = model([](BasicModel& m) { return m.commands.size(); });
+        const auto livePolls = [&] {
+            return model([&](BasicModel& m) {
+                return std::count(m.commands.begin() + static_cast<std::ptrdiff_t>(before),
+                                  m.commands.end(), BYTE{0xFA});
+            });
+        };
 
-    CVarnelApp app;
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame& frame = *app.GetMainFrame();
-    CVarnelDoc& doc = *app.GetDocument();
-    CSetupView& setup = *doc.GetSetupView();
-    ASSERT_TRUE(Wait([&] {
-        return basic.line.WithModelAs<BasicModel>([](BasicModel& m) { return m.rateCode == 64; });
-    })) << "the meters' live readings";
-    EXPECT_TRUE(setup.m_meterMode);
-    EXPECT_EQ(basic.line.WithModelAs<BasicModel>([](BasicModel& m) { return m.mask; }), 16);
+        CVarnelApp app;
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame& frame = *app.GetMainFrame();
+        CVarnelDoc& doc = *app.GetDocument();
+        CSetupView& setup = *doc.GetSetupView();
+        ASSERT_TRUE(Wait([&] { return livePolls() >= 3; })) << "the meters' live readings";
+        EXPECT_TRUE(setup.m_meterMode);
+        EXPECT_EQ(model([](BasicModel& m) { return m.rateCode; }), 64);
+        EXPECT_EQ(model([](BasicModel& m) { return m.mask; }), 16);
 
-    ASSERT_TRUE(testing_support::UseCommand(frame, ID_GRAPH_TB));
-    ASSERT_TRUE(Wait([&] {
-        return basic.line.WithModelAs<BasicModel>([](BasicModel& m) { return m.rateCode == 16; });
-    })) << "the set-up the logger had before the meters";
-    EXPECT_EQ(basic.line.WithModelAs<BasicModel>([](BasicModel& m) { return m.mask; }), 0x07);
-    app.ExitInstance();
+        ASSERT_TRUE(testing_support::UseCommand(frame, ID_GRAPH_TB));
+        const BYTE rate = c.setUpElsewhere ? 32 : 16;
+        ASSERT_TRUE(Wait([&] { return model([&](BasicModel& m) { return m.rateCode == rate; }); }))
+            << "the set-up the logger had before the meters";
+        EXPECT_EQ(model([](BasicModel& m) { return m.mask; }), c.setUpElsewhere ? 0x03 : 0x07);
+        app.ExitInstance();
+    }
 }
 
 }  // namespace
