@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "logger/csv_import.h"
+#include "tests/support/core/peak_memory.h"
 
 namespace {
 
@@ -75,22 +76,8 @@ csv::FileStruct Import(const std::filesystem::path& path) {
     return file;
 }
 
-// The resident memory's peak is set back to what is resident now, which is returned.
-long long ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    std::ifstream status("/proc/self/status");
-    long long kb = 0;
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) kb = std::stoll(line.substr(6));
-    return kb << 10;
-}
-
-long long PeakMemory() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) << 10;
-    return 0;
-}
+using testing_support::PeakMemory;
+using testing_support::ResetPeakMemory;
 
 }  // namespace
 

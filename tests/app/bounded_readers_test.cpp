@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +35,7 @@
 #include "platform/activex/web_browser.h"
 #include "platform/base/exceptions.h"
 #include "tests/support/core/address_space_limit.h"
+#include "tests/support/core/peak_memory.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
 #include "tests/support/user_commands.h"
@@ -45,22 +45,8 @@ namespace {
 constexpr ULONGLONG kSparseSize = 9ull << 30;  // far past every limit
 constexpr long long kMemorySlack = 256ll << 20;
 
-// The resident memory's peak is set back to what is resident now.
-long long ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    std::ifstream status("/proc/self/status");
-    long long kb = 0;
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) kb = std::stoll(line.substr(6));
-    return kb << 10;
-}
-
-long long PeakMemory() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) << 10;
-    return 0;
-}
+using testing_support::PeakMemory;
+using testing_support::ResetPeakMemory;
 
 enum class Refusal { none, tooLarge, hostile, noMemory };
 

@@ -24,6 +24,7 @@
 #include "platform/ui/shell.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
+#include "tests/support/program.h"
 #include "tests/support/user_commands.h"
 
 namespace {
@@ -31,23 +32,12 @@ namespace {
 constexpr const char* kTenthSeconds =
     "Time (s),Pressure (kPa),Light (%)\r\n0,101.5,40\r\n0.1,,41\r\n0.2,102,#N/A\r\n\r\n";
 
-class CsvImportProgram : public testing_support::HarnessTest {
+class CsvImportProgram : public testing_support::ProgramTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainFrame();
-        doc = app.GetDocument();
-        graph = doc->GetGraphView();
-        table = doc->GetTableView();
-        tree = doc->GetDataTreeView();
-        ASSERT_TRUE(frame && graph && table && tree);
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         doc->GetSettings()->m_recordingMode = 2;
-        // No logger is there to be found: the search at start ends in vain.
-        modals.ExpectMessage(CDorvik::kConnectFailedText, IDOK);
-        clock.RunPending();
-        ASSERT_EQ(modals.Pending(), 0u);
     }
-    void TearDown() override { app.ExitInstance(); }
 
     CString Write(const char* name, const std::string& bytes) {
         const CString path = env.File(name);
@@ -79,14 +69,6 @@ protected:
         bool operator==(const Seen&) const = default;
     };
     Seen Now() const { return {DataSets().size(), graph->m_plotCount, table->GetColumnCount()}; }
-
-    testing_support::NoComPorts noPorts;
-    CVarnelApp app;
-    CMainFrame* frame = nullptr;
-    CVarnelDoc* doc = nullptr;
-    CGraphView* graph = nullptr;
-    CTableView* table = nullptr;
-    CDataTreeView* tree = nullptr;
 };
 
 TEST_F(CsvImportProgram, ImportAddsAnExperimentWithOnePlottedDataSetPerColumn) {

@@ -26,14 +26,16 @@
 #include "platform/ui/shell.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
+#include "tests/support/program.h"
 #include "tests/support/user_commands.h"
 
 namespace {
 
+using testing_support::ChooseComboEntry;
 using testing_support::ChooseMenuCommand;
 using testing_support::Press;
 
-class DataMapTable : public testing_support::HarnessTest {
+class DataMapTable : public testing_support::ProgramTest {
 protected:
     void SetUp() override {
         Start();
@@ -44,13 +46,7 @@ protected:
         ASSERT_EQ(table->GetColumnCount(), 2);
     }
     void Start() {
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainFrame();
-        doc = app.GetDocument();
-        graph = doc->GetGraphView();
-        table = doc->GetTableView();
-        tree = doc->GetDataTreeView();
-        ASSERT_TRUE(frame && graph && table && tree);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         experiment = doc->AddDataGroup("Exp. 1");
     }
     void AddHeat() {
@@ -62,7 +58,6 @@ protected:
         heat->m_inputKind = 4;
         ASSERT_TRUE(IsTemperatureSensor(heat));
     }
-    void TearDown() override { app.ExitInstance(); }
 
     // Samples start, start + 1, ... one a second.
     CDataTreeBrench* Add(const char* name, const char* unit, int count = 30, double start = 0) {
@@ -88,15 +83,8 @@ protected:
         return opened;
     }
 
-    testing_support::NoComPorts noPorts;
     // A port where no logger answers: the program's search for one waits on the clock.
     testing_support::SimulatedComPort silent{2, CDorvik::kBasicBaudRate};
-    CVarnelApp app;
-    CMainFrame* frame = nullptr;
-    CVarnelDoc* doc = nullptr;
-    CGraphView* graph = nullptr;
-    CTableView* table = nullptr;
-    CDataTreeView* tree = nullptr;
     CDataTreeBrench* experiment = nullptr;
     CDataTreeBrench* volts = nullptr;
     CDataTreeBrench* heat = nullptr;
@@ -198,9 +186,7 @@ TEST_F(NewProjectGraph, StartsWithTheGraphOfAFreshStart) {
 TEST_F(DataMapTable, UnitSettingsRetitleTheTableAndExportIsTheDocumentsCommand) {
     const CString before = Cell(1, 3);
     modals.ExpectDialog(IDD_UNIT_SETTINGS, [](CDialog& d) {
-        auto& t = dynamic_cast<CComboBox&>(*d.GetDlgItem(IDC_TEMPERATURE_UNIT));
-        t.SetCurSel(1);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEMPERATURE_UNIT, CBN_SELCHANGE));
+        ChooseComboEntry(d, IDC_TEMPERATURE_UNIT, 1);
         Press(d, IDOK);
     });
     ASSERT_TRUE(testing_support::UseCommand(*frame, ID_UNIT_SETTINGS));
@@ -227,9 +213,7 @@ protected:
 
 TEST_F(HeatAlone, InFahrenheitWhatTheUserTypesIsStoredInCelsiusAndPrintedAsTyped) {
     modals.ExpectDialog(IDD_UNIT_SETTINGS, [](CDialog& d) {
-        auto& t = dynamic_cast<CComboBox&>(*d.GetDlgItem(IDC_TEMPERATURE_UNIT));
-        t.SetCurSel(1);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEMPERATURE_UNIT, CBN_SELCHANGE));
+        ChooseComboEntry(d, IDC_TEMPERATURE_UNIT, 1);
         Press(d, IDOK);
     });
     ASSERT_TRUE(ChooseMenuCommand(*frame, ID_UNIT_SETTINGS));

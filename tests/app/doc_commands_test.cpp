@@ -136,8 +136,7 @@ TEST_F(CommandsTest, UnitSettingsArePresetSavedAndReCaptionTheGraph) {
         EXPECT_EQ(text, "°K");
         p.GetLBText(p.GetCurSel(), text);
         EXPECT_EQ(text, "Millibars");
-        t.SetCurSel(1);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEMPERATURE_UNIT, CBN_SELCHANGE));
+        testing_support::ChooseComboEntry(t, 1);
         Press(d, IDOK);
     });
     Command(ID_UNIT_SETTINGS);

@@ -36,6 +36,7 @@ namespace {
 
 using platform::graph::GraphState;
 using platform::graph::Plot;
+using testing_support::ChooseComboEntry;
 
 constexpr LONG kSquare = 2;  // the second picture of the marker combo
 constexpr QSize kPicture(600, 400);
@@ -104,11 +105,6 @@ protected:
         EXPECT_EQ(modals.Pending(), 0u);
     }
 
-    static void Pick(CGraphFormatLines& page, UINT id, int item) {
-        auto* combo = static_cast<CComboBox*>(page.GetDlgItem(static_cast<int>(id)));
-        combo->SetCurSel(item);
-        platform::NotifyParent(combo->GetWidget(), CBN_SELCHANGE);
-    }
     // Graph > Properties, the Lines page, `act` on it, then OK.
     void OnLinesPage(const std::function<void(CGraphFormatLines&)>& act) {
         modals.ExpectDialog(IDD_PROPERTY_SHEET, [&](CDialog& d) {
@@ -194,9 +190,9 @@ TEST_F(GraphLooksProgram, TheMarkersChosenWithOkAreOnEveryNewGraph) {
     ASSERT_EQ(modals.Pending(), 0u);
 
     OnLinesPage([](CGraphFormatLines& page) {
-        Pick(page, IDC_FORMAT_ENTRIES, 1);
+        ChooseComboEntry(page, IDC_FORMAT_ENTRIES, 1);
         testing_support::SetChecked(page, IDC_FORMAT_MARKER_VISIBLE, true);
-        Pick(page, IDC_FORMAT_MARKER_STYLE, 1);
+        ChooseComboEntry(page, IDC_FORMAT_MARKER_STYLE, 1);
     });
     ASSERT_EQ(Settings().m_lineRecords[0].markerStyle, kSquare);
     ASSERT_TRUE(Settings().m_lineRecords[0].markerVisible);
@@ -227,7 +223,7 @@ TEST_F(GraphLooksProgram, TheMarkersChosenWithOkAreOnEveryNewGraph) {
          [&] {
              modals.ExpectDialog(IDD_XY_SETTING, [](CDialog& d) {
                  auto* combo = dynamic_cast<CComboBox*>(d.GetDlgItem(IDC_XY_PLOTS));
-                 combo->SetCurSel(combo->GetCount() - 1);  // a plotted data set
+                 ChooseComboEntry(*combo, combo->GetCount() - 1);  // a plotted data set
                  testing_support::Press(d, IDOK);
              });
              PressGraphButton(ID_GV_Y_VS_X);

@@ -28,6 +28,7 @@
 #include "platform/ui/controls.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
+#include "tests/support/program.h"
 #include "tests/support/user_commands.h"
 
 namespace {
@@ -68,22 +69,8 @@ struct Picture {
     }
 };
 
-class ImportedScales : public testing_support::HarnessTest {
+class ImportedScales : public testing_support::ProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainFrame();
-        doc = app.GetDocument();
-        graph = doc->GetGraphView();
-        tree = doc->GetDataTreeView();
-        ASSERT_TRUE(frame && graph && tree);
-        // No logger is there to be found: the search at start ends in vain.
-        modals.ExpectMessage(CDorvik::kConnectFailedText, IDOK);
-        clock.RunPending();
-        ASSERT_EQ(modals.Pending(), 0u);
-    }
-    void TearDown() override { app.ExitInstance(); }
-
     void Import(const char* name, const std::string& bytes) {
         const CString path = env.File(name);
         QFile out(path.ToQString());
@@ -213,13 +200,6 @@ protected:
             }
         }
     }
-
-    testing_support::NoComPorts noPorts;
-    CVarnelApp app;
-    CMainFrame* frame = nullptr;
-    CVarnelDoc* doc = nullptr;
-    CGraphView* graph = nullptr;
-    CDataTreeView* tree = nullptr;
 };
 
 // A file of `columns` ("Name (unit)") whose column c holds base[c] + step[c] * row, 6 rows.
@@ -412,7 +392,7 @@ TEST_F(ImportedScales, YVersusXPairsBySampleAndLeavesAMissingSampleOpen) {
             CString text;
             combo->GetLBText(1, text);
             EXPECT_EQ(text, "pairs.csv : Volt");
-            combo->SetCurSel(1);
+            testing_support::ChooseComboEntry(*combo, 1);
             testing_support::Press(dlg, IDOK);
         });
         ASSERT_TRUE(testing_support::UseCommand(*graph->GetFrame(), ID_GV_Y_VS_X));

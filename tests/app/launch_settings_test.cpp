@@ -20,6 +20,7 @@
 
 namespace {
 
+using testing_support::ChooseComboEntry;
 using namespace doc_test;
 using Dialog = CLaunchSettingsDialog;
 
@@ -65,15 +66,6 @@ protected:
         CString text;
         if (c && c->GetCurSel() >= 0) c->GetLBText(c->GetCurSel(), text);
         return text;
-    }
-    // The user's choice of entry `index` in a combo.
-    static void Choose(CDialog& d, UINT id, int index) {
-        CComboBox* c = Combo(d, id);
-        ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(c->IsWindowEnabled());
-        c->SetCurSel(index);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(c->GetSafeHwnd()));
     }
     static bool Enabled(CDialog& d, UINT id) { return d.GetDlgItem(int(id))->IsWindowEnabled(); }
     static bool Visible(CDialog& d, UINT id) { return d.GetDlgItem(int(id))->IsWindowVisible(); }
@@ -125,7 +117,7 @@ TEST_F(LaunchSettings, WithoutAFileTheGraphPresetsOfTheModelShow) {
             EXPECT_EQ(d.m_pictureTips[kExternal1], c.qk ? "External 1" : "Conductivity");
             Click(d.m_switches[kExternal1]);
             CComboBox* types = Combo(d, IDC_LAUNCH_EXTERNAL1);
-            Choose(d, IDC_LAUNCH_EXTERNAL1, types->FindStringExact(-1, "pH"));
+            ChooseComboEntry(d, IDC_LAUNCH_EXTERNAL1, types->FindStringExact(-1, "pH"));
             EXPECT_EQ(d.m_externalType1, 6);
             EXPECT_EQ(d.m_pictureTips[kExternal1], c.qk ? "External 1" : "pH");
             testing_support::Press(d, IDCANCEL);
@@ -150,7 +142,7 @@ TEST_F(LaunchSettings, GraphSwitchesCountTheSensorsAndKeepTheLastOne) {
         EXPECT_FALSE(Enabled(d, IDC_LAUNCH_PROPERTIES_FIRST + kSound));
         EXPECT_EQ(d.m_channels[kSound], soundDefaults);
 
-        Choose(d, IDC_LAUNCH_RECORDING_MODE, 2);
+        ChooseComboEntry(d, IDC_LAUNCH_RECORDING_MODE, 2);
         testing_support::SetChecked(d, IDC_LAUNCH_BAR_GRAPH, true);
         EXPECT_EQ(Shown(d, IDC_LAUNCH_RECORDING_MODE), "Replace");
         EXPECT_FALSE(Enabled(d, IDC_LAUNCH_RECORDING_MODE));
@@ -171,7 +163,7 @@ TEST_F(LaunchSettings, TheSingleGraphListStandsForChannelsOfTheModel) {
             testing_support::SetChecked(d, IDC_LAUNCH_SINGLE_GRAPH, true);
             EXPECT_EQ(d.m_singleGraphChannels, c.channels);
             EXPECT_EQ(Combo(d, IDC_LAUNCH_SINGLE_GRAPH_LIST)->GetCount(), 3);
-            Choose(d, IDC_LAUNCH_SINGLE_GRAPH_LIST, 1);
+            ChooseComboEntry(d, IDC_LAUNCH_SINGLE_GRAPH_LIST, 1);
             EXPECT_EQ(d.m_singleGraphChannel, c.channels[1]);
             // Light comes before Sound in the list; Sound stays the choice.
             Click(d.m_switches[kLight]);
@@ -260,8 +252,7 @@ TEST_F(LaunchSettings, TheXAxisSensorLosesItsPlaceWhenSwitchedOff) {
             CString name;
             list->GetLBText(2, name);
             EXPECT_EQ(name, "Sound");
-            list->SetCurSel(2);  // after "Time", temperature, then sound
-            platform::NotifyParent(list->GetWidget(), CBN_SELCHANGE);
+            ChooseComboEntry(*list, 2);  // after "Time", temperature, then sound
             testing_support::Press(p, IDOK);
         });
         testing_support::Press(d, IDC_LAUNCH_X_AXIS);
@@ -320,12 +311,12 @@ TEST_F(LaunchSettings, EachModesFileComesBackWhenOpenedAgain) {
         {"graph",
          [&](Dialog& d) {
              Click(d.m_switches[kHumidity]);
-             Choose(d, IDC_LAUNCH_RATE, 10);  // "10/s"
-             Choose(d, IDC_LAUNCH_TIME, 2);
+             ChooseComboEntry(d, IDC_LAUNCH_RATE, 10);  // "10/s"
+             ChooseComboEntry(d, IDC_LAUNCH_TIME, 2);
              testing_support::SetChecked(d, IDC_LAUNCH_SCROLL_RUN, true);
              testing_support::SetChecked(d, IDC_LAUNCH_SINGLE_GRAPH, true);
-             Choose(d, IDC_LAUNCH_SINGLE_GRAPH_LIST, 1);
-             Choose(d, IDC_LAUNCH_RECORDING_MODE, 2);
+             ChooseComboEntry(d, IDC_LAUNCH_SINGLE_GRAPH_LIST, 1);
+             ChooseComboEntry(d, IDC_LAUNCH_RECORDING_MODE, 2);
          },
          [&](Dialog& d) {
              EXPECT_EQ(d.m_mode, Dialog::kGraphMode);
@@ -342,10 +333,10 @@ TEST_F(LaunchSettings, EachModesFileComesBackWhenOpenedAgain) {
          [&](Dialog& d) {
              testing_support::Press(d, IDC_LAUNCH_METER);
              Click(d.m_switches[kSound]);
-             Choose(d, IDC_LAUNCH_METER_TYPE, 2);
+             ChooseComboEntry(d, IDC_LAUNCH_METER_TYPE, 2);
              testing_support::SetChecked(d, IDC_LAUNCH_LAYOUT, true);
              modals.ExpectDialog(IDD_METER_SETTINGS, [](CDialog& p) {
-                 Choose(p, IDC_METER_SENSOR_FIRST + 3, 4);  // the sensor of mask 128
+                 ChooseComboEntry(p, IDC_METER_SENSOR_FIRST + 3, 4);  // the sensor of mask 128
                  testing_support::Press(p, IDOK);
              });
              testing_support::Press(d, IDC_LAUNCH_ADVANCED);
@@ -415,7 +406,7 @@ TEST_F(LaunchSettings, ALengthNoEntryHoldsShowsAsItsOwnAndOkKeepsIt) {
         EXPECT_EQ(FileBytes(), bytes) << "OK writes back what was read";
 
         Run(c.qk, [&](Dialog& d) {
-            Choose(d, IDC_LAUNCH_TIME, c.standard);
+            ChooseComboEntry(d, IDC_LAUNCH_TIME, c.standard);
             EXPECT_EQ(Shown(d, IDC_LAUNCH_TIME), c.standardText);
             testing_support::Press(d, IDOK);
         });

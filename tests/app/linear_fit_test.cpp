@@ -19,29 +19,21 @@
 #include "platform/msg/standard_ids.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
+#include "tests/support/program.h"
 #include "tests/support/user_commands.h"
 
 namespace {
 
 constexpr COLORREF kDerivedColour = 0x102030;
 
-class LinearFitProgram : public testing_support::HarnessTest {
+class LinearFitProgram : public testing_support::ProgramTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainFrame();
-        doc = app.GetDocument();
-        graph = doc->GetGraphView();
-        table = doc->GetTableView();
-        tree = doc->GetDataTreeView();
-        ASSERT_TRUE(frame && graph && table && tree);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         // The data map made the group at its first update.
         ASSERT_NE(tree->m_fitGroupId, 0u);
         ASSERT_EQ(doc->m_modified, 0);
         doc->GetSettings()->m_plotColors[7] = kDerivedColour;
-    }
-    void TearDown() override {
-        if (!exited) app.ExitInstance();
     }
 
     // A data set as an import of a CSV file adds it: y = slope * sample + intercept.
@@ -80,17 +72,9 @@ protected:
         return out;
     }
 
-    testing_support::NoComPorts noPorts;
     // A port where no logger answers: the program's search for one waits on the clock.
     testing_support::SimulatedComPort silent{2, CDorvik::kBasicBaudRate};
-    CVarnelApp app;
-    CMainFrame* frame = nullptr;
-    CVarnelDoc* doc = nullptr;
-    CGraphView* graph = nullptr;
-    CTableView* table = nullptr;
-    CDataTreeView* tree = nullptr;
     CDataTreeBrench* imported = nullptr;
-    bool exited = false;
 };
 
 TEST_F(LinearFitProgram, TheMenuAndToolbarCommandFitsTheStretchBetweenTheCursors) {
@@ -188,8 +172,7 @@ TEST_F(LinearFitProgram, AFittedLineIsReadOutSavedAndBackUnderLinearFitInAFreshP
     modals.ExpectFileDialog(path);
     ASSERT_TRUE(doc->SaveProject(true));
     const std::vector<double> x = *Fits()[0]->m_x, y = *Fits()[0]->m_y;
-    app.ExitInstance();
-    exited = true;
+    ExitProgram();
 
     CVarnelApp second;
     ASSERT_TRUE(second.InitInstance());
@@ -243,8 +226,7 @@ TEST_F(LinearFitProgram, AReopenedFitIsDrawnOnItsSourcesScaleInItsSourcesUnit) {
     modals.ExpectFileDialog(path);
     ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE));
     ASSERT_EQ(modals.Pending(), 0u);
-    app.ExitInstance();
-    exited = true;
+    ExitProgram();
 
     CVarnelApp second;
     ASSERT_TRUE(second.InitInstance());

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QFile>
 #include <QTest>
 #include <QUrl>
@@ -375,18 +374,12 @@ TEST_F(Session, AQkRecordsFromTheMetersAndGetsItsSetupBackAfterThem) {
         QWidget* w = setup.GetSwitch(sensor).GetControl()->GetWidget();
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     };
-    const auto choose = [](CComboBox& combo, int index) {
-        auto* box = qobject_cast<QComboBox*>(combo.GetWidget());
-        ASSERT_TRUE(box && box->isEnabled());
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    };
     // Light and External 1 alone, at "5/s" for "20 Seconds".
     for (int k : {CSetupView::kTemperature, CSetupView::kSound, CSetupView::kHumidity,
                   CSetupView::kPressure})
         if (setup.GetSwitch(k).GetValue()) click(k);
-    choose(setup.GetRateCombo(), 9);
-    choose(setup.GetTimeCombo(), 1);
+    ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetRateCombo(), 9));
+    ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetTimeCombo(), 1));
     const auto switches = [&] {
         std::vector<bool> on;
         for (int k = 0; k < CSetupView::kSensors; ++k)

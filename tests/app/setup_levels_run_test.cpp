@@ -45,13 +45,6 @@ protected:
         auto* box = qobject_cast<QComboBox*>(combo.GetWidget());
         return box ? box->currentText().toStdString() : std::string();
     }
-    static void Choose(CComboBox& combo, int index) {
-        auto* box = qobject_cast<QComboBox*>(combo.GetWidget());
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->isEnabled());
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
     void ChooseLevel(CMainFrame& frame, UINT level) {
         modals.ExpectDialog(IDD_USER_INTERFACE, [level](CDialog& d) {
             testing_support::Press(d, static_cast<int>(level));
@@ -85,8 +78,8 @@ TEST_F(SetupThroughALesson, TheRateAndLengthChosenStayOnScreenAndOnTheWire) {
     settings.m_timingMeasurement = 0;
 
     // The user's choice: every 5 seconds for 3 minutes.
-    Choose(setup->GetRateCombo(), 7);
-    Choose(setup->GetTimeCombo(), 2);
+    ASSERT_TRUE(testing_support::ChooseComboEntry(setup->GetRateCombo(), 7));
+    ASSERT_TRUE(testing_support::ChooseComboEntry(setup->GetTimeCombo(), 2));
     ASSERT_EQ(Shown(setup->GetRateCombo()), "Every 5 seconds");
     ASSERT_EQ(Shown(setup->GetTimeCombo()), "3 Minutes");
     const auto expectTheChoice = [&](const char* when) {

@@ -24,13 +24,6 @@ protected:
         QWidget* w = setup.GetSwitch(sensor).GetControl()->GetWidget();
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
-    void Choose(CComboBox& combo, int index) {
-        auto* box = qobject_cast<QComboBox*>(combo.GetWidget());
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->isEnabled());
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
     std::vector<QkRegime> Regimes() {
         return WithModel<QkModel>([](QkModel& m) { return m.regimes; });
     }
@@ -54,8 +47,8 @@ TEST_F(SetupOverTheWire, QkChoicesGoOutWithSendSetupAndRunAndAClickDuringARunWai
 
     ChooseQkSetup(41, 0x01, 10);  // Temperature alone
     MouseClick(CSetupView::kSound);
-    Choose(setup.GetRateCombo(), 9);  // "5/s"
-    Choose(setup.GetTimeCombo(), 1);  // "20 Seconds"
+    ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetRateCombo(), 9));  // "5/s"
+    ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetTimeCombo(), 1));  // "20 Seconds"
     ASSERT_TRUE(On(CSetupView::kSound));
     EXPECT_TRUE(Regimes().empty()) << "a QK choice sends nothing by itself";
 
@@ -138,7 +131,7 @@ TEST_F(SetupOverTheWire, ABasicRecordingTimeGoesOutWithTheRateAndSensorsTheLogge
     auto* box = qobject_cast<QComboBox*>(setup.GetTimeCombo().GetWidget());
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->itemText(1), "10 Minute");
-    Choose(setup.GetTimeCombo(), 1);
+    ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetTimeCombo(), 1));
     ASSERT_TRUE(Wait([&] {
         return WithModel<BasicModel>([](BasicModel& m) { return m.setups.size(); }) == 1 &&
                box->currentIndex() == 1;
@@ -184,7 +177,7 @@ TEST_F(SetupOverTheWire, ABasicLengthNoEntryHoldsShowsAsItsOwnAndRunRecordsIt) {
     EXPECT_EQ(WithModel<BasicModel>([](BasicModel& m) { return m.CountOf(0x0F); }), 0u);
 
     // A standard entry goes out as the set-up, and the logger's echo shows it alone.
-    Choose(setup.GetTimeCombo(), 1);
+    ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetTimeCombo(), 1));
     ASSERT_TRUE(Wait([&] {
         return WithModel<BasicModel>([](BasicModel& m) { return m.setups.size(); }) == 1 &&
                Times(setup.GetTimeCombo()).shown == "1 Minute";
@@ -211,7 +204,7 @@ TEST_F(SetupOverTheWire, AQkLengthNoEntryHoldsShowsAsItsOwnUntilAStandardOneIsCh
     ASSERT_TRUE(Wait([&] { return Regimes().size() == 1 && logger.IsCommandQueueEmpty(); }));
     EXPECT_EQ(Regimes()[0].runLength, 90) << "what the list shows goes out";
 
-    Choose(setup.GetTimeCombo(), 4);  // "100 Seconds"
+    ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetTimeCombo(), 4));  // "100 Seconds"
     times = Times(setup.GetTimeCombo());
     EXPECT_EQ(times.shown, "100 Seconds");
     EXPECT_EQ(std::count(times.items.begin(), times.items.end(), "90 Seconds"), 0);

@@ -16,6 +16,7 @@
 #include "app/storage_path_dialog.h"
 #include "platform/msg/keys.h"
 #include "tests/support/harness.h"
+#include "tests/support/user_commands.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ TEST_F(SmallDialogsTest, ExportUnitAndLevelDialogsArePresetAndHandBackTheChoice)
         auto& p = dynamic_cast<CComboBox&>(*d.GetDlgItem(IDC_PRESSURE_UNIT));
         EXPECT_EQ(p.GetCount(), 6);
         EXPECT_EQ(p.GetCurSel(), 5);
-        p.SetCurSel(3);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRESSURE_UNIT, CBN_SELCHANGE));
+        testing_support::ChooseComboEntry(p, 3);
         Press(d, IDOK);
     });
     EXPECT_EQ(units.DoModal(), IDOK);

@@ -27,6 +27,7 @@
 #include "tests/support/core/logger_link.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
+#include "tests/support/program.h"
 #include "tests/support/user_commands.h"
 #include "tools/dorvik-sim/qk_model.h"
 
@@ -34,25 +35,15 @@ namespace {
 
 using testing_support::ChooseMenuCommand;
 
-class TableProgram : public testing_support::HarnessTest {
+class TableProgram : public testing_support::ProgramTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainFrame();
-        doc = app.GetDocument();
-        graph = doc->GetGraphView();
-        table = doc->GetTableView();
-        ASSERT_TRUE(frame && graph && table && doc->GetDataTreeView());
-        // No logger is there to be found: the search at start ends in vain.
-        modals.ExpectMessage(CDorvik::kConnectFailedText, IDOK);
-        clock.RunPending();
-        ASSERT_EQ(modals.Pending(), 0u);
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         experiment = doc->AddDataGroup("Exp. 1");
         // A user's window has the focus: an editor ends when the focus leaves it.
         frame->GetWidget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame->GetWidget()));
     }
-    void TearDown() override { app.ExitInstance(); }
 
     // Samples 0, 1, ... one a second, of values start, start + 1, ...
     CDataTreeBrench* Add(const char* name, int count = 30, double start = 10, BYTE origin = 0) {
@@ -98,12 +89,6 @@ protected:
         ASSERT_EQ(modals.Pending(), 0u);
     }
 
-    testing_support::NoComPorts noPorts;
-    CVarnelApp app;
-    CMainFrame* frame = nullptr;
-    CVarnelDoc* doc = nullptr;
-    CGraphView* graph = nullptr;
-    CTableView* table = nullptr;
     CDataTreeBrench* experiment = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "controls/font_combo.h"
 #include "tests/controls/draw_item.h"
 #include "tests/support/harness.h"
+#include "tests/support/user_commands.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ protected:
         return image;
     }
     void Choose(CComboBoxFont& combo, const char* face) {
-        combo.SelectFont(face);
-        platform::NotifyParent(combo.GetWidget(), CBN_SELENDOK);
+        testing_support::ChooseComboEntry(combo, CString(face));
     }
 
     testing_support::ScopedVirtualClock clock;

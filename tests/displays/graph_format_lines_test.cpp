@@ -12,10 +12,12 @@
 #include "platform/ui/date_time_ctrl.h"
 #include "platform/ui/property_sheet.h"
 #include "tests/displays/graph_tool_fixture.h"
+#include "tests/support/user_commands.h"
 
 namespace graph_test {
 namespace {
 
+using testing_support::ChooseComboEntry;
 using testing_support::Press;
 using testing_support::SetChecked;
 
@@ -34,9 +36,7 @@ protected:
             auto& sheet = dynamic_cast<CGraphFormatProperty&>(d);
             sheet.SetActivePage(1);
             CGraphFormatLines& page = sheet.m_lines;
-            auto* combo = static_cast<CComboBox*>(page.GetDlgItem(IDC_FORMAT_ENTRIES));
-            combo->SetCurSel(entry);
-            platform::NotifyParent(combo->GetWidget(), CBN_SELCHANGE);
+            ChooseComboEntry(page, IDC_FORMAT_ENTRIES, entry);
             act(page);
             Press(d, button);
         });
@@ -44,11 +44,6 @@ protected:
             modals.ExpectColor(c);
         view.OpenFormatSheet(0);
         EXPECT_EQ(modals.Pending(), 0u);
-    }
-    static void Pick(CGraphFormatLines& page, UINT id, int item) {
-        auto* combo = static_cast<CComboBox*>(page.GetDlgItem(static_cast<int>(id)));
-        combo->SetCurSel(item);
-        platform::NotifyParent(combo->GetWidget(), CBN_SELCHANGE);
     }
     static bool Enabled(CGraphFormatLines& page, UINT id) {
         return page.GetDlgItem(static_cast<int>(id))->IsWindowEnabled();
@@ -64,17 +59,17 @@ TEST_F(FormatLinesTest, EditsReachControlRecordsAndSettings) {
     OnLines(1,
             [&](CGraphFormatLines& page) {
                 EXPECT_EQ(page.GetDlgItemText(IDC_FORMAT_LINE_GROUP), "Line");
-                Pick(page, IDC_FORMAT_WEIGHT, 2);
+                ChooseComboEntry(page, IDC_FORMAT_WEIGHT, 2);
                 EXPECT_EQ(page.Records()[1].lineWidth, 5);
                 EXPECT_FALSE(Enabled(page, IDC_FORMAT_MARKER_STYLE));
                 SetChecked(page, IDC_FORMAT_MARKER_VISIBLE, true);
-                Pick(page, IDC_FORMAT_MARKER_STYLE, 3);
+                ChooseComboEntry(page, IDC_FORMAT_MARKER_STYLE, 3);
                 EXPECT_EQ(page.Records()[1].markerStyle, 16);
                 dynamic_cast<CWButton*>(page.GetDlgItem(IDC_FORMAT_LINE_PICKER))->ClickByKey();
                 EXPECT_EQ(page.Records()[1].lineColor, RGB(0, 128, 0));
                 // The second style: weight 1, its combo disabled.
-                Pick(page, IDC_FORMAT_ENTRIES, 2);
-                Pick(page, IDC_FORMAT_LINE_STYLE, 1);
+                ChooseComboEntry(page, IDC_FORMAT_ENTRIES, 2);
+                ChooseComboEntry(page, IDC_FORMAT_LINE_STYLE, 1);
                 EXPECT_EQ(page.Records()[2].lineStyle, 4);
                 EXPECT_EQ(page.Records()[2].lineWidth, 1);
                 EXPECT_FALSE(Enabled(page, IDC_FORMAT_WEIGHT));
@@ -86,7 +81,7 @@ TEST_F(FormatLinesTest, EditsReachControlRecordsAndSettings) {
                 EXPECT_TRUE(page.Records()[2].lineVisible);
                 EXPECT_FALSE(page.Records()[2].markerVisible);
                 // The X entry: only its colour.
-                Pick(page, IDC_FORMAT_ENTRIES, 0);
+                ChooseComboEntry(page, IDC_FORMAT_ENTRIES, 0);
                 EXPECT_EQ(page.GetDlgItemText(IDC_FORMAT_LINE_GROUP), "X Axis");
                 EXPECT_TRUE(Enabled(page, IDC_FORMAT_LINE_COLOR));
                 EXPECT_FALSE(Enabled(page, IDC_FORMAT_MARKER_STYLE));
@@ -117,7 +112,7 @@ TEST_F(FormatLinesTest, RestoreDefaultsThenCancelChangesNothing) {
     OnLines(
         2,
         [&](CGraphFormatLines& page) {
-            Pick(page, IDC_FORMAT_LINE_STYLE, 1);
+            ChooseComboEntry(page, IDC_FORMAT_LINE_STYLE, 1);
             page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FORMAT_RESTORE, BN_CLICKED));
             EXPECT_EQ(page.Records()[2].lineStyle, 1);
             EXPECT_EQ(page.Records()[2].lineColor, view.GetSensorColor(100, 0, 0));
@@ -140,8 +135,8 @@ TEST_F(FormatLinesTest, BarModeWritesOnlyColours) {
     colour = RGB(10, 20, 30);
     OnLines(1,
             [&](CGraphFormatLines& page) {
-                Pick(page, IDC_FORMAT_WEIGHT, 2);
-                Pick(page, IDC_FORMAT_LINE_STYLE, 1);
+                ChooseComboEntry(page, IDC_FORMAT_WEIGHT, 2);
+                ChooseComboEntry(page, IDC_FORMAT_LINE_STYLE, 1);
                 dynamic_cast<CWButton*>(page.GetDlgItem(IDC_FORMAT_LINE_PICKER))->ClickByKey();
             },
             IDOK, {colour});
@@ -285,13 +280,9 @@ TEST_F(FormatSheetKeysTest, EscapeInAPageCancelsTheSheet) {
         auto& sheet = dynamic_cast<CGraphFormatProperty&>(d);
         sheet.SetActivePage(1);
         CGraphFormatLines& page = sheet.m_lines;
-        auto* entries = static_cast<CComboBox*>(page.GetDlgItem(IDC_FORMAT_ENTRIES));
-        entries->SetCurSel(1);
-        platform::NotifyParent(entries->GetWidget(), CBN_SELCHANGE);
-        auto* weight = static_cast<CComboBox*>(page.GetDlgItem(IDC_FORMAT_WEIGHT));
-        weight->SetCurSel(2);
-        platform::NotifyParent(weight->GetWidget(), CBN_SELCHANGE);
-        weight->GetWidget()->setFocus();
+        ChooseComboEntry(page, IDC_FORMAT_ENTRIES, 1);
+        ChooseComboEntry(page, IDC_FORMAT_WEIGHT, 2);
+        page.GetDlgItem(IDC_FORMAT_WEIGHT)->GetWidget()->setFocus();
         testing_support::PressEscape(d);
         EXPECT_TRUE(d.IsEnded());
     });

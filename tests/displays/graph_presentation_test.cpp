@@ -174,7 +174,7 @@ protected:
             }
             initial = combo->GetCurSel();
             caption = dlg.GetWindowText();
-            combo->SetCurSel(item);
+            testing_support::ChooseComboEntry(*combo, item);
             testing_support::Press(dlg, answer);
         });
         Press(2105);
@@ -254,7 +254,7 @@ TEST_F(YvsXTest, ChannelsThenPlottedSets) {
                                                "Run 1 : Light", "Run 1 : Sound"}));
         EXPECT_EQ(combo->GetCurSel(), 3);
         EXPECT_EQ(d.GetDlgItemText(IDC_XY_LABEL), "Select X axis plot :");
-        combo->SetCurSel(1);
+        testing_support::ChooseComboEntry(*combo, 1);
         testing_support::Press(d, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);

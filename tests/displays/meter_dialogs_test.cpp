@@ -51,8 +51,8 @@ TEST_F(MeterSettingDialogTest, DefaultsAChoiceKeptAndAStrangeMask) {
         }
         EXPECT_EQ(d.GetDlgItemText(IDC_METER_TYPE_LABEL), "Meter type");
         EXPECT_EQ(d.GetDlgItemText(IDC_METER_SENSOR_LABEL), "Sensor type");
-        Combo(d, IDC_METER_SENSOR_FIRST + 2).SetCurSel(4);  // "Sound"
-        Combo(d, IDC_METER_TYPE_FIRST + 2).SetCurSel(0);
+        testing_support::ChooseComboEntry(Combo(d, IDC_METER_SENSOR_FIRST + 2), 4);  // "Sound"
+        testing_support::ChooseComboEntry(Combo(d, IDC_METER_TYPE_FIRST + 2), 0);
         Press(d, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);

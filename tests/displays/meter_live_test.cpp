@@ -109,10 +109,8 @@ TEST_F(MeterLive, AQkSnapshotReachesEveryMeter) {
 // The unit settings chosen through the menu, as a user chooses them.
 void ChooseUnits(testing_support::ModalScript& modals, int temperature, int pressure) {
     modals.ExpectDialog(IDD_UNIT_SETTINGS, [=](CDialog& d) {
-        dynamic_cast<CComboBox&>(*d.GetDlgItem(IDC_TEMPERATURE_UNIT)).SetCurSel(temperature);
-        dynamic_cast<CComboBox&>(*d.GetDlgItem(IDC_PRESSURE_UNIT)).SetCurSel(pressure);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEMPERATURE_UNIT, CBN_SELCHANGE));
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRESSURE_UNIT, CBN_SELCHANGE));
+        testing_support::ChooseComboEntry(d, IDC_TEMPERATURE_UNIT, temperature);
+        testing_support::ChooseComboEntry(d, IDC_PRESSURE_UNIT, pressure);
         testing_support::Press(d, IDOK);
     });
 }

@@ -10,19 +10,16 @@
 #include "logger/settings.h"
 #include "platform/activex/register.h"
 #include "tests/support/harness.h"
+#include "tests/support/user_commands.h"
 
 namespace {
 
+using testing_support::ChooseComboEntry;
 using testing_support::Press;
 using testing_support::SetChecked;
 
 CComboBox& Combo(CDialog& d, UINT id) {
     return *dynamic_cast<CComboBox*>(d.GetDlgItem(static_cast<int>(id)));
-}
-
-void Select(CDialog& d, UINT id, int entry) {
-    Combo(d, id).SetCurSel(entry);
-    platform::NotifyParent(Combo(d, id).GetWidget(), CBN_SELCHANGE);
 }
 
 // Types into an edit and leaves it.
@@ -104,11 +101,11 @@ TEST_F(SensorPropertiesTest, StylesWeightsAndMarkersFromTheirPictureLists) {
         EXPECT_EQ(Combo(d, IDC_PROP_LINE_WEIGHT).GetCurSel(), 2);
         EXPECT_EQ(Combo(d, IDC_PROP_MARKER_STYLE).GetCurSel(), 0) << "markers off: first entry";
         // The second line style fixes the weight.
-        Select(d, IDC_PROP_LINE_STYLE, 1);
+        ChooseComboEntry(d, IDC_PROP_LINE_STYLE, 1);
         EXPECT_EQ(Combo(d, IDC_PROP_LINE_WEIGHT).GetCurSel(), 0);
         EXPECT_FALSE(Enabled(d, IDC_PROP_LINE_WEIGHT));
         SetChecked(d, IDC_PROP_MARKER_VISIBLE, true);
-        Select(d, IDC_PROP_MARKER_STYLE, 6);
+        ChooseComboEntry(d, IDC_PROP_MARKER_STYLE, 6);
         Press(d, IDOK);
     });
     EXPECT_EQ(record.lineStyle, 4);
@@ -122,8 +119,8 @@ TEST_F(SensorPropertiesTest, StylesWeightsAndMarkersFromTheirPictureLists) {
         EXPECT_EQ(Combo(d, IDC_PROP_LINE_STYLE).GetCurSel(), 1);
         EXPECT_FALSE(Enabled(d, IDC_PROP_LINE_WEIGHT));
         EXPECT_EQ(Combo(d, IDC_PROP_MARKER_STYLE).GetCurSel(), 6);
-        Select(d, IDC_PROP_LINE_STYLE, 0);
-        Select(d, IDC_PROP_LINE_WEIGHT, 1);
+        ChooseComboEntry(d, IDC_PROP_LINE_STYLE, 0);
+        ChooseComboEntry(d, IDC_PROP_LINE_WEIGHT, 1);
         Press(d, IDOK);
     });
     EXPECT_EQ(record.lineStyle, 1);
@@ -201,8 +198,9 @@ TEST_F(SensorPropertiesTest, CancelLeavesTheRecordAsItWas) {
     const LaunchChannelStruct before = record;
     Open(FALSE, 4,
          [](CDialog& d) {
+             // The style first: a hidden line greys its style.
+             ChooseComboEntry(d, IDC_PROP_LINE_STYLE, 1);
              SetChecked(d, IDC_PROP_LINE_VISIBLE, false);
-             Select(d, IDC_PROP_LINE_STYLE, 1);
              SetChecked(d, IDC_PROP_AUTO_SCALE, true);
              EXPECT_FALSE(Enabled(d, IDC_PROP_MIN));
              EXPECT_FALSE(Enabled(d, IDC_PROP_MAX));

@@ -7,18 +7,15 @@
 #include "platform/activex/register.h"
 #include "platform/ui/controls.h"
 #include "tests/support/harness.h"
+#include "tests/support/user_commands.h"
 
 namespace {
 
+using testing_support::ChooseComboEntry;
 using testing_support::Press;
 
 CComboBox& Combo(CDialog& d, UINT id) {
     return *dynamic_cast<CComboBox*>(d.GetDlgItem(static_cast<int>(id)));
-}
-
-void Select(CDialog& d, UINT id, int entry) {
-    Combo(d, id).SetCurSel(entry);
-    platform::NotifyParent(Combo(d, id).GetWidget(), CBN_SELCHANGE);
 }
 
 void Enter(CDialog& d, UINT id, const char* text) {
@@ -59,7 +56,7 @@ TEST_F(XAxisSetupTest, AChannelTurnsAutoScaleOnWithAFractionOfItsRange) {
         EXPECT_EQ(d.GetWindowText(), "X Axis Properties");
         ASSERT_EQ(Combo(d, IDC_XAXIS_MEASUREMENT).GetCount(), 3);
         EXPECT_EQ(Combo(d, IDC_XAXIS_MEASUREMENT).GetCurSel(), 0) << "Time";
-        Select(d, IDC_XAXIS_MEASUREMENT, 2);
+        ChooseComboEntry(d, IDC_XAXIS_MEASUREMENT, 2);
         EXPECT_EQ(d.IsDlgButtonChecked(IDC_XAXIS_AUTO_SCALE), BST_CHECKED);
         EXPECT_FALSE(d.GetDlgItem(IDC_XAXIS_MIN)->IsWindowEnabled());
         EXPECT_EQ(d.GetDlgItemText(IDC_XAXIS_MIN), "6.00");
@@ -152,7 +149,7 @@ TEST_F(XAxisSetupTest, ThePickersColourComesFirstCancelKeepsTheRecord) {
     Open(41,
          [](CDialog& d) {
              dynamic_cast<CWButton*>(d.GetDlgItem(IDC_XAXIS_PICKER))->ClickByKey();
-             Select(d, IDC_XAXIS_MEASUREMENT, 1);
+             ChooseComboEntry(d, IDC_XAXIS_MEASUREMENT, 1);
              SetAuto(d, false);
              Enter(d, IDC_XAXIS_MAX, "77");
              Press(d, IDCANCEL);

@@ -7,6 +7,7 @@
 #include "logger/settings.h"
 #include "platform/ui/controls.h"
 #include "tests/support/harness.h"
+#include "tests/support/user_commands.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ TEST_F(ExternalSensorSelection, SortsByNameAndKeepsTheCurrentType) {
         title = d.GetWindowText();
         EXPECT_EQ(d.GetDlgItem(IDC_EXTERNAL_SENSOR_LABEL)->GetWindowText(), "External Sensor :");
         // Choose pH.
-        const int ph = IndexOf(items, "pH (pH)");
-        ASSERT_GE(ph, 0);
-        Combo(d)->SetCurSel(ph);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EXTERNAL_SENSOR_TYPE, CBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(Combo(d)->GetSafeHwnd()));
+        testing_support::ChooseComboEntry(d, IDC_EXTERNAL_SENSOR_TYPE, CString("pH (pH)"));
         Press(d, IDOK);
     });
     CExternalSensorSelectionDialog dialog;
@@ -87,9 +84,7 @@ TEST_F(ExternalSensorSelection, EqualNamesKeepTheirOrderAndCancelKeepsTheType) {
     table[9].name = "Same";
     modals.ExpectDialog(IDD_EXTERNAL_SENSOR_SELECTION, [&](CDialog& d) {
         EXPECT_EQ(Shown(d), "Same (u)");
-        Combo(d)->SetCurSel(5);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EXTERNAL_SENSOR_TYPE, CBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(Combo(d)->GetSafeHwnd()));
+        testing_support::ChooseComboEntry(d, IDC_EXTERNAL_SENSOR_TYPE, 5);
         Press(d, IDCANCEL);
     });
     CExternalSensorSelectionDialog dialog;

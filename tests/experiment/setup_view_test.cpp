@@ -14,6 +14,7 @@
 
 namespace {
 
+using testing_support::ChooseComboEntry;
 using namespace doc_test;
 using dorvik_test::RecordingPort;
 
@@ -76,11 +77,6 @@ protected:
     void Click(int sensor) {
         static_cast<CWButton*>(setup.GetSwitch(sensor).GetControl())->ClickByKey();
     }
-    void Choose(CComboBox& combo, UINT id, int index) {
-        combo.SetCurSel(index);
-        setup.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                          reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
-    }
     std::vector<CString> Items(CComboBox& combo) {
         std::vector<CString> items;
         for (int i = 0; i < combo.GetCount(); ++i) {
@@ -125,7 +121,7 @@ TEST_F(SetupViewTest, QkAbsentHumidityAndPressureAreOffAndDisabled) {
 
 TEST_F(SetupViewTest, QkRateChoiceOffersItsRecordingTimes) {
     Answered(true, {0}, 41, 100);
-    Choose(setup.GetRateCombo(), IDC_SETUP_RATE, 0);  // "Every hour"
+    ChooseComboEntry(setup.GetRateCombo(), 0);  // "Every hour"
     const auto items = Items(setup.GetTimeCombo());
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.front(), "8 Hours");
@@ -134,8 +130,8 @@ TEST_F(SetupViewTest, QkRateChoiceOffersItsRecordingTimes) {
     EXPECT_EQ(logger.GetRunLength(), 8u);
     EXPECT_EQ(setup.GetTimeCombo().GetCurSel(), 0);
 
-    Choose(setup.GetRateCombo(), IDC_SETUP_RATE, 9);  // "5/s"
-    Choose(setup.GetTimeCombo(), IDC_SETUP_TIME, 1);  // "20 Seconds"
+    ChooseComboEntry(setup.GetRateCombo(), 9);  // "5/s"
+    ChooseComboEntry(setup.GetTimeCombo(), 1);  // "20 Seconds"
     EXPECT_EQ(logger.GetRegimeRateCode(), 48);
     EXPECT_EQ(logger.GetRunLength(), 100u);
     EXPECT_EQ(setup.m_runLength, 100u);
@@ -171,7 +167,7 @@ TEST_F(SetupViewTest, BasicSixthSensorCutsTheRecordingTime) {
 TEST_F(SetupViewTest, BasicRateChoiceKeepsTheSavedIndexAndSendsTheFirstTime) {
     Answered(false, {4}, 64, 600);
     const int saved = setup.GetRateCombo().GetCurSel();
-    Choose(setup.GetRateCombo(), IDC_SETUP_RATE, 2);  // "Every 2 minutes"
+    ChooseComboEntry(setup.GetRateCombo(), 2);  // "Every 2 minutes"
     EXPECT_EQ(setup.GetRateCombo().GetCurSel(), saved);
     EXPECT_EQ(setup.m_rateCode, 4);
     EXPECT_EQ(setup.m_runLength, setup_tables::RunLengthFor(false, 1, 2));
@@ -260,13 +256,7 @@ TEST_F(SetupViewTest, LayoutFillsItsPaneAndKeepsThePicturesSquare) {
 TEST_F(SetupViewTest, BasicDoubleClickOnAnExternalPictureChoosesItsType) {
     Answered(false, {4}, 64, 600);
     modals.ExpectDialog(IDD_EXTERNAL_SENSOR_SELECTION, [](CDialog& d) {
-        auto* combo = dynamic_cast<CComboBox*>(d.GetDlgItem(int(IDC_EXTERNAL_SENSOR_TYPE)));
-        ASSERT_NE(combo, nullptr);
-        const int ph = combo->FindStringExact(-1, "pH (pH)");
-        ASSERT_GE(ph, 0);
-        combo->SetCurSel(ph);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EXTERNAL_SENSOR_TYPE, CBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+        testing_support::ChooseComboEntry(d, IDC_EXTERNAL_SENSOR_TYPE, CString("pH (pH)"));
         testing_support::Press(d, IDOK);
     });
     setup.OnPictureDblClick(0);

@@ -1,5 +1,6 @@
 // The user's way to commands that the tests take: menu items and toolbar buttons in real frames,
-// refused with the reason when a user could not use them. The bars dock in any frame.
+// and entries of combo boxes, refused with the reason when a user could not use them. The bars
+// dock in any frame.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "tests/support/user_commands.h"
 
 namespace {
+
+using testing_support::ChooseComboEntry;
 
 constexpr UINT ID_PICTURED = 3860;  // has a picture
 constexpr UINT ID_SPARE = 134;      // the blank picture of the spare slots
@@ -164,6 +167,101 @@ TEST_F(UserCommandsTest, WhatAUserCannotUseFailsWithTheReasonAndDoesNotRun) {
         EXPECT_NONFATAL_FAILURE(used = c.use(), c.reason);
         EXPECT_FALSE(used);
         EXPECT_EQ(g_runs, 0);
+    }
+}
+
+// Notes what its combo boxes tell it.
+class ComboParent : public CWnd {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override {
+        if (HIWORD(wParam) != CBN_SETFOCUS && HIWORD(wParam) != CBN_KILLFOCUS)
+            heard.push_back(HIWORD(wParam));
+        return TRUE;
+    }
+    std::vector<UINT> heard;
+};
+
+class ComboChoice : public testing_support::HarnessTest {
+protected:
+    static constexpr int kEntries = 30;  // more than the list shows at once
+    void SetUp() override {
+        ASSERT_TRUE(parent.Create(nullptr, "", WS_VISIBLE, CRect(100, 100, 400, 400), nullptr, 0));
+        const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL;
+        ASSERT_TRUE(list.Create(style | CBS_DROPDOWNLIST, CRect(10, 10, 150, 200), &parent, 21));
+        ASSERT_TRUE(edit.Create(style | CBS_DROPDOWN, CRect(160, 10, 290, 200), &parent, 22));
+        for (CComboBox* combo : {&list, &edit})
+            for (int i = 0; i < kEntries; ++i)
+                combo->AddString(CString::Formatted("Entry %d", i));
+        list.SetCurSel(0);
+        edit.SetCurSel(0);
+        testing_support::ProcessQtEvents();
+    }
+    void TearDown() override { parent.DestroyWindow(); }
+
+    ComboParent parent;
+    CComboBox list, edit;
+};
+
+TEST_F(ComboChoice, TheDroppedListTakesTheClickAndTheBoxTellsItsParent) {
+    const struct {
+        const char* what;
+        CComboBox& combo;
+        std::function<bool()> choose;
+        int chosen;
+    } cases[] = {
+        {"a list's entry in sight", list, [&] { return ChooseComboEntry(list, 3); }, 3},
+        {"one scrolled to, by its text", list,
+         [&] { return ChooseComboEntry(parent, 21, CString("Entry 27")); }, 27},
+        {"an editable box's", edit, [&] { return ChooseComboEntry(parent, 22, 29); }, 29},
+        {"the entry already shown", edit, [&] { return ChooseComboEntry(edit, 29); }, 29},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent.heard.clear();
+        EXPECT_TRUE(c.choose());
+        EXPECT_EQ(c.combo.GetCurSel(), c.chosen);
+        EXPECT_EQ(c.combo.GetWindowText(), CString::Formatted("Entry %d", c.chosen));
+        EXPECT_FALSE(c.combo.GetDroppedState());
+        EXPECT_EQ(parent.heard,
+                  (std::vector<UINT>{CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELCHANGE, CBN_SELENDOK}));
+    }
+}
+
+TEST_F(ComboChoice, WhatAUserCannotChooseFailsWithTheReasonAndChangesNothing) {
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        std::function<bool()> choose;
+        const char* reason;
+    } cases[] = {
+        {"past the end", [] {}, [&] { return ChooseComboEntry(list, kEntries); },
+         "Combo box 21, entry 30: it has no entry 30 (it has 30)"},
+        {"no such text", [] {}, [&] { return ChooseComboEntry(list, CString("Entry 99")); },
+         "it has no such entry (it has \"Entry 0\", \"Entry 1\""},
+        {"greyed", [&] { list.EnableWindow(FALSE); }, [&] { return ChooseComboEntry(list, 2); },
+         "Combo box 21, entry 2: it is greyed"},
+        {"hidden", [&] { edit.ShowWindow(SW_HIDE); },
+         [&] { return ChooseComboEntry(edit, CString("Entry 2")); }, "it is hidden"},
+        {"its window hidden", [&] { parent.ShowWindow(SW_HIDE); },
+         [&] { return ChooseComboEntry(list, 2); }, "it is hidden"},
+        {"no combo box", [] {}, [&] { return ChooseComboEntry(parent, 23, 2); },
+         "the window has no such control"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent.ShowWindow(SW_SHOW);
+        for (CComboBox* combo : {&list, &edit}) {
+            combo->ShowWindow(SW_SHOW);
+            combo->EnableWindow(TRUE);
+        }
+        c.before();
+        parent.heard.clear();
+        bool chosen = true;
+        EXPECT_NONFATAL_FAILURE(chosen = c.choose(), c.reason);
+        EXPECT_FALSE(chosen);
+        EXPECT_EQ(list.GetCurSel(), 0);
+        EXPECT_EQ(edit.GetCurSel(), 0);
+        EXPECT_TRUE(parent.heard.empty());
     }
 }
 

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSpontaneKeyEvent>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionToolButton>
 #include <QTest>
 #include <QToolBar>
@@ -192,7 +198,133 @@ void Fail(const char* what, UINT id, const CommandState& s) {
                   << s.problem;
 }
 
+// Why a user cannot reach the box; empty when they can.
+QString BoxProblem(QComboBox* box) {
+    if (!box) return "it has no widget";
+    if (!box->isVisible()) return "it is hidden";
+    if (!box->isEnabled()) return "it is greyed";
+    return {};
+}
+
+QString EntryProblem(QComboBox* box, int index) {
+    if (index < 0 || index >= box->count())
+        return QString("it has no entry %1 (it has %2)").arg(index).arg(box->count());
+    const Qt::ItemFlags flags = box->model()->flags(box->model()->index(index, box->modelColumn()));
+    if (!(flags & Qt::ItemIsEnabled) || !(flags & Qt::ItemIsSelectable))
+        return QString("its entry %1 cannot be chosen").arg(index);
+    return {};
+}
+
+void FailCombo(CComboBox& combo, const QString& what, const QString& problem) {
+    ADD_FAILURE() << "Combo box " << combo.GetDlgCtrlID() << ", " << Text(what) << ": "
+                  << Text(problem);
+}
+
+// A mouse event as the window system delivers it to the widget under the pointer.
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    // From the window system: a press gives the focus as a click does.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QCoreApplication::instance()->notify(widget, &event);
+}
+
+bool ChooseAt(CComboBox& combo, int index, const QString& what) {
+    auto* box = qobject_cast<QComboBox*>(combo.GetWidget());
+    QString problem = BoxProblem(box);
+    if (problem.isEmpty()) problem = EntryProblem(box, index);
+    if (!problem.isEmpty()) {
+        FailCombo(combo, what, problem);
+        return false;
+    }
+    // A press and a release on the arrow drop the list; an editable box's text field would
+    // take them as an edit.
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    const QRect arrow =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    const QPoint onArrow = arrow.isEmpty() ? box->rect().center() : arrow.center();
+    SendMouse(box, QEvent::MouseButtonPress, onArrow, Qt::LeftButton);
+    SendMouse(box, QEvent::MouseButtonRelease, onArrow, Qt::LeftButton);
+    QAbstractItemView* list = box->view();
+    if (!list->isVisible()) {
+        FailCombo(combo, what, "a click on its arrow drops no list");
+        return false;
+    }
+    // The entry scrolled into sight, as the wheel or the list's bar brings it; then the pointer
+    // moves onto it, which tells the list that the click that dropped it is over, and clicks.
+    const QModelIndex entry = box->model()->index(index, box->modelColumn());
+    list->scrollTo(entry);
+    const QRect place = list->visualRect(entry);
+    QWidget* viewport = list->viewport();
+    if (place.isEmpty() || !viewport->rect().contains(place.center())) {
+        box->hidePopup();
+        FailCombo(combo, what, "the dropped list does not show the entry");
+        return false;
+    }
+    // What the program does with the choice may refill the list, or close the window: the box's
+    // own signal of the choice tells that the list took the click.
+    const QPointer<QComboBox> alive(box);
+    int taken = -1;
+    const QMetaObject::Connection watch =
+        QObject::connect(box, &QComboBox::activated, [&taken](int i) { taken = i; });
+    const QPoint at = place.center();
+    SendMouse(viewport, QEvent::MouseMove, at, Qt::NoButton);
+    SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    if (alive) {
+        QObject::disconnect(watch);
+        if (list->isVisible()) box->hidePopup();
+    }
+    RunPosted();
+    if (alive && taken != index) {
+        FailCombo(combo, what, "the dropped list did not take the click on the entry");
+        return false;
+    }
+    return true;
+}
+
+CComboBox* ComboOf(CWnd& parent, int id) {
+    auto* combo = dynamic_cast<CComboBox*>(parent.GetDlgItem(id));
+    if (!combo)
+        ADD_FAILURE() << "Combo box " << id << ": "
+                      << (parent.GetDlgItem(id) ? "the control is no combo box"
+                                                : "the window has no such control");
+    return combo;
+}
+
 }  // namespace
+
+bool ChooseComboEntry(CComboBox& combo, int index) {
+    return ChooseAt(combo, index, QString("entry %1").arg(index));
+}
+
+bool ChooseComboEntry(CComboBox& combo, const CString& text) {
+    const QString what = "entry \"" + text.ToQString() + "\"";
+    auto* box = qobject_cast<QComboBox*>(combo.GetWidget());
+    const int index = box ? box->findText(text.ToQString(), Qt::MatchExactly) : -1;
+    if (BoxProblem(box).isEmpty() && index < 0) {
+        QStringList entries;
+        for (int i = 0; i < box->count(); ++i)
+            entries << "\"" + box->itemText(i) + "\"";
+        FailCombo(combo, what, "it has no such entry (it has " + entries.join(", ") + ")");
+        return false;
+    }
+    return ChooseAt(combo, index, what);
+}
+
+bool ChooseComboEntry(CWnd& parent, int id, int index) {
+    CComboBox* combo = ComboOf(parent, id);
+    return combo && ChooseComboEntry(*combo, index);
+}
+
+bool ChooseComboEntry(CWnd& parent, int id, const CString& text) {
+    CComboBox* combo = ComboOf(parent, id);
+    return combo && ChooseComboEntry(*combo, text);
+}
 
 bool IsPictureShown(const QImage& picture) {
     if (picture.isNull()) return false;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <string>
 
+#include "platform/ui/controls.h"
 #include "platform/win/frame.h"
 
 namespace testing_support {
@@ -44,6 +45,17 @@ bool PressDropDownArrow(CFrameWnd& frame, UINT id);
 bool ClickToolbarButton(CFrameWnd& frame, UINT id);
 // The button when one of the frame's toolbars has the command, else the menu item.
 bool UseCommand(CFrameWnd& frame, UINT id);
+
+// Chooses an entry of a combo box as a user does: a click on the box's arrow drops its list, the
+// mouse moves to the entry (the list scrolled to it) and clicks it, so the control tells its
+// parent as it does for a user (CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELCHANGE, CBN_SELENDOK). False
+// (with a test failure naming the reason) when the box is hidden or greyed, or has no such entry.
+bool ChooseComboEntry(CComboBox& combo, int index);
+// The entry of exactly this text.
+bool ChooseComboEntry(CComboBox& combo, const CString& text);
+// The same for the combo box `id` of a dialog, page or form view.
+bool ChooseComboEntry(CWnd& parent, int id, int index);
+bool ChooseComboEntry(CWnd& parent, int id, const CString& text);
 
 // Whether a toolbar picture shows something: enough opaque pixels of more than one colour.
 bool IsPictureShown(const QImage& picture);

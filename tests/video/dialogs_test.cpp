@@ -183,7 +183,7 @@ TEST_F(VideoDialogTest, SelectingATestCamera) {
             EXPECT_EQ(combo->GetCount(), 2);
             switch (r.answer) {
                 case Ok:
-                    combo->SetCurSel(r.pick);
+                    testing_support::ChooseComboEntry(*combo, r.pick);
                     Press(d, IDOK);
                     break;
                 case Cancel:
@@ -248,7 +248,7 @@ TEST_F(VideoDialogTest, OneCameraOrARefusedNameGivesTheDefault) {
                 listed.push_back(text.ToQString());
             }
             EXPECT_EQ(listed, r.listed);
-            combo->SetCurSel(r.pick);
+            testing_support::ChooseComboEntry(*combo, r.pick);
             Press(d, IDOK);
         });
         Command(ID_SELECT_VIDEO_DEVICE);
