@@ -210,6 +210,7 @@ TEST_F(SimBasic, InjectsFaultsIntoTheDownload) {
         m.hangUpAfterBlocks = 1;
     });
     Write(Command(0x55));
+    EXPECT_EQ(Read(blocks[0].size()), blocks[0]) << "the block is read before the line goes";
     EXPECT_TRUE(Line::WaitFor([&] { return sim.line.IsHungUp(); }, kPatience));
     EXPECT_EQ(Basic([](BasicModel& m) { return m.blocksSent; }), 1u);
 }

@@ -468,7 +468,7 @@ void QkModel::OnTick(Line& line) {
     if (m_hangUpPending && line.PendingOutput() == 0) {
         // Once the last record is on the wire.
         m_hangUpPending = false;
-        line.RequestHangUp();
+        line.RequestHangUpOnceRead();
     }
     if (timing) {
         while (!m_timingEvents.empty()) {
