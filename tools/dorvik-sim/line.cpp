@@ -141,9 +141,14 @@ bool Line::AnyBehind() {
 bool Line::IsBehind() const {
     // A little slack: the thread sleeps up to a tick between rounds.
     constexpr auto kSlack = std::chrono::milliseconds(kTickMs + 2);
+    bool modelLate = false;
+    {
+        std::lock_guard modelLock(m_modelMutex);
+        modelLate = m_model->HoldsOutputDueBefore(Clock::now() - kSlack);
+    }
     std::lock_guard lock(m_mutex);
     if (m_master < 0 || m_hungUp) return false;
-    if (m_handling) return true;
+    if (m_handling || modelLate) return true;
     int unread = 0;
     if (m_reading && ::ioctl(m_master, FIONREAD, &unread) == 0 && unread > 0) return true;
     return !m_output.empty() && m_slaveOpen && Clock::now() > m_nextSend + kSlack;

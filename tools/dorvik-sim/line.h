@@ -56,6 +56,11 @@ public:
     virtual void OnReceived(Line& /*line*/, const BYTE* /*data*/, size_t /*size*/) {}
     // Called at least every few milliseconds, for what the logger does by itself.
     virtual void OnTick(Line& /*line*/) {}
+    // True while bytes the logger should have sent before `time` still wait in the model (an
+    // answer held back on purpose): a starved line thread must not look like a late logger.
+    virtual bool HoldsOutputDueBefore(std::chrono::steady_clock::time_point /*time*/) const {
+        return false;
+    }
 };
 
 // A model that only listens at one rate.
@@ -186,7 +191,7 @@ private:
     const bool m_overSocket = false;
     bool m_ready = false;
     std::unique_ptr<Model> m_model;
-    std::mutex m_modelMutex;  // taken before m_mutex, never after
+    mutable std::mutex m_modelMutex;  // taken before m_mutex, never after
 
     mutable std::mutex m_mutex;
     int m_master = -1;  // closed on the line's thread; used elsewhere only under m_mutex
