@@ -127,7 +127,12 @@ BOOL CSerialPort::IsOpen() const {
 }
 
 void CSerialPort::Close() {
-    if (CommunicationType() == kBluetooth) CRfCommPort::Close();
+    if (CommunicationType() == kBluetooth) {
+        CRfCommPort::Close();
+        // The reader has ended with the connection: no event comes after this. A flag left set
+        // would let the next open look connected before its link is up.
+        m_connected = false;
+    }
     if (m_comHandle != INVALID_HANDLE_VALUE) {
         CloseHandle(m_comHandle);
         m_comHandle = INVALID_HANDLE_VALUE;

@@ -325,6 +325,7 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void* over
     DWORD got = 0;
     // Bytes already read are handed over; the failure shows on the next call.
     auto gone = [&]() -> BOOL {
+        if (read) *read = got;
         if (got) return TRUE;
         return Fail(ERROR_DEVICE_REMOVED);
     };

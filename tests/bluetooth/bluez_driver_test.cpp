@@ -420,7 +420,13 @@ TEST_F(SerialLink, TheSerialPortTalksOverTheDriver) {
     // Closed and opened again: a new connection.
     EXPECT_EQ(port->SetOpen(false), 0);
     EXPECT_FALSE(port->IsOpen());
+    EXPECT_FALSE(port->IsConnected());
+    factory->hold = true;
     ASSERT_EQ(port->SetOpen(true), 1);
+    ASSERT_TRUE(Eventually([&] { return factory->Connections().size() == 2; }));
+    EXPECT_FALSE(port->IsConnected()) << "not before the new link is up";
+    EXPECT_EQ(port->Send("EARLY", 5), 0u);
+    factory->Release();
     ASSERT_TRUE(Eventually([&] { return port->IsConnected(); }));
     const int second = factory->Peer(1);
     EXPECT_EQ(port->Send("X", 1), 1u);

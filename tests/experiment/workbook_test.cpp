@@ -547,11 +547,9 @@ TEST_F(WorkbookTest, WithoutTheEngineThePaneSaysWhyAndTheWorkbookGoesOn) {
 }
 
 TEST_F(WorkbookTest, TheSplitterShowsAndHidesTheNotes) {
-    view->MoveWindow(0, 0, 600, 500);
-    testing_support::ProcessQtEvents();
-    CRect client;
-    view->GetClientRect(&client);
-    ASSERT_EQ(client.Height(), 500);
+    // Through the frame: its layout places the view again whenever it runs, as it may at any
+    // time while the web engine starts.
+    ASSERT_TRUE(testing_support::SizeFrameForView(*frame, *view, 600, 500));
     CMySplitter& splitter = view->GetSplitter();
     int cur = 0, min = 0;
     splitter.GetRowInfo(0, cur, min);

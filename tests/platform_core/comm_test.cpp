@@ -198,7 +198,19 @@ TEST_F(Comm, BytesRoundTripWithinTheTimeouts) {
 
 TEST_F(Comm, AHungUpDeviceReportsItsRemoval) {
     HANDLE h = OpenConfigured();
-    port.line.HangUp();
+    // The bytes a read took before it met the hang-up are its result; the removal shows next.
+    port.line.SetPacing(false);
+    ASSERT_TRUE(dorvik_sim::Line::WaitFor([&] { return port.line.IsSlaveOpen(); }, 10s));
+    port.line.Send({1, 2, 3});
+    port.line.RequestHangUpOnceRead();
+    COMMTIMEOUTS patient;
+    patient.ReadTotalTimeoutConstant = 10000;
+    ASSERT_TRUE(SetCommTimeouts(h, &patient));
+    BYTE buffer[64] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(std::vector<BYTE>(buffer, buffer + read), (std::vector<BYTE>{1, 2, 3}));
+    ASSERT_TRUE(dorvik_sim::Line::WaitFor([&] { return port.line.IsHungUp(); }, 10s));
     BYTE b = 0;
     DWORD n = 0;
     EXPECT_FALSE(ClearCommError(h, nullptr, nullptr));

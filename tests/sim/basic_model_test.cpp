@@ -115,9 +115,21 @@ TEST_F(SimBasic, AStopEndsARunAndKeepsWhatWasRecorded) {
     const Bytes idle = Status(2, 0x01, 64, 1000, clock, 4);
     ASSERT_TRUE(
         Line::WaitFor([&] { return !Basic([](BasicModel& m) { return m.running; }); }, kPatience));
-    const Bytes rest = Read(0, 300ms);
-    ASSERT_GE(rest.size(), idle.size());
-    EXPECT_EQ(Bytes(rest.end() - ptrdiff_t(idle.size()), rest.end()), idle);
+    // The records in the line before the stop, then the idle status, however late they come.
+    Bytes rest;
+    const auto endsIdle = [&] {
+        return rest.size() >= idle.size() &&
+               Bytes(rest.end() - ptrdiff_t(idle.size()), rest.end()) == idle;
+    };
+    Line::WaitFor(
+        [&] {
+            const Bytes more = Read(0, 10ms);
+            rest.insert(rest.end(), more.begin(), more.end());
+            return endsIdle();
+        },
+        kPatience);
+    EXPECT_TRUE(endsIdle()) << testing::PrintToString(rest);
+    EXPECT_TRUE(Read(0, 100ms).empty()) << "nothing after the idle status";
     const auto stored = Basic([](BasicModel& m) { return m.storedRun; });
     ASSERT_TRUE(stored);
     EXPECT_GE(stored->runLength, 2);
@@ -210,6 +222,7 @@ TEST_F(SimBasic, InjectsFaultsIntoTheDownload) {
         m.hangUpAfterBlocks = 1;
     });
     Write(Command(0x55));
+    EXPECT_EQ(Read(blocks[0].size()), blocks[0]) << "the block is read before the line goes";
     EXPECT_TRUE(Line::WaitFor([&] { return sim.line.IsHungUp(); }, kPatience));
     EXPECT_EQ(Basic([](BasicModel& m) { return m.blocksSent; }), 1u);
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/comm/comm.h"
@@ -234,6 +235,18 @@ TEST_F(SimQk, HangsUpAfterTheChosenRecord) {
     Bytes regime = {26, 3, 14, 9, 26, 53, 0x10, 0, 0, 0, 0, 0, 0, 0, 1, 16, 20, 0, 0, 0x01, 0, 50};
     regime.push_back(Sum8(regime));
     Write(regime);
+    // The records wait on the far side until they are read: a hang-up would take them along.
+    ASSERT_TRUE(Line::WaitFor(
+        [&] {
+            return Qk([](QkModel& m) { return m.recordsSent; }) == 2 &&
+                   sim.line.PendingOutput() == 0;
+        },
+        kPatience));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(sim.line.IsHungUp());
+    const Bytes got = Read(2 * 15);
+    ASSERT_EQ(got.size(), 2u * 15);
+    EXPECT_EQ(got[15], 0xAA) << "the second record came whole";
     EXPECT_TRUE(Line::WaitFor([&] { return sim.line.IsHungUp(); }, kPatience));
     EXPECT_EQ(Qk([](QkModel& m) { return m.recordsSent; }), 2u);
 }

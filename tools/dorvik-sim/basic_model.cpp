@@ -308,7 +308,7 @@ void BasicModel::OnTick(Line& line) {
     if (m_hangUpPending && line.PendingOutput() == 0) {
         // Once the last bytes are on the wire.
         m_hangUpPending = false;
-        line.RequestHangUp();
+        line.RequestHangUpOnceRead();
     }
 }
 

@@ -129,6 +129,7 @@ Line::~Line() {
     CloseMaster();
     if (m_pendingSocket >= 0) ::close(m_pendingSocket);
     if (m_busyFd >= 0) ::close(m_busyFd);
+    if (m_readerFd >= 0) ::close(m_readerFd);
     if (m_wake >= 0) ::close(m_wake);
 }
 
@@ -140,9 +141,14 @@ bool Line::AnyBehind() {
 bool Line::IsBehind() const {
     // A little slack: the thread sleeps up to a tick between rounds.
     constexpr auto kSlack = std::chrono::milliseconds(kTickMs + 2);
+    bool modelLate = false;
+    {
+        std::lock_guard modelLock(m_modelMutex);
+        modelLate = m_model->HoldsOutputDueBefore(Clock::now() - kSlack);
+    }
     std::lock_guard lock(m_mutex);
     if (m_master < 0 || m_hungUp) return false;
-    if (m_handling) return true;
+    if (m_handling || modelLate) return true;
     int unread = 0;
     if (m_reading && ::ioctl(m_master, FIONREAD, &unread) == 0 && unread > 0) return true;
     return !m_output.empty() && m_slaveOpen && Clock::now() > m_nextSend + kSlack;
@@ -277,8 +283,32 @@ void Line::RequestHangUp() {
         std::lock_guard lock(m_mutex);
         if (m_master < 0) return;
         m_hangUpAsked = true;
+        m_hangUpOnceRead = false;
     }
     Wake();
+}
+
+void Line::RequestHangUpOnceRead() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_master < 0) return;
+        m_hangUpAsked = true;
+        m_hangUpOnceRead = !m_overSocket;  // a closed socket keeps what its peer has not read
+        m_hangUpLatest = Clock::now() + std::chrono::seconds(3);
+    }
+    Wake();
+}
+
+bool Line::HangUpWaitsForReader() {
+    if (!m_hangUpOnceRead || !m_slaveOpen || Clock::now() > m_hangUpLatest) return false;
+    if (m_readerFd < 0)
+        m_readerFd = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Written bytes reach the slave's queue on a kernel worker, a moment later: until then the
+    // queue looks empty.
+    constexpr auto kKernelHandOver = std::chrono::milliseconds(100);
+    if (!m_output.empty() || Clock::now() - m_lastWrite < kKernelHandOver) return true;
+    int unread = 0;
+    return m_readerFd >= 0 && ::ioctl(m_readerFd, FIONREAD, &unread) == 0 && unread > 0;
 }
 
 bool Line::IsHungUp() const {
@@ -433,6 +463,7 @@ void Line::WriteOutput() {
     m_output.erase(m_output.begin(), m_output.begin() + n);
     m_chunkLeft -= static_cast<size_t>(n);
     m_sent += static_cast<size_t>(n);
+    m_lastWrite = Clock::now();
 }
 
 void Line::Run() {
@@ -441,14 +472,17 @@ void Line::Run() {
         {
             std::unique_lock lock(m_mutex);
             if (m_stop) return;
-            if (m_hangUpAsked) {
+            if (m_hangUpAsked && !HangUpWaitsForReader()) {
                 if (m_busyFd >= 0) ::close(m_busyFd);
                 m_busyFd = -1;
                 lock.unlock();
                 CloseMaster();
+                if (m_readerFd >= 0) ::close(m_readerFd);
+                m_readerFd = -1;
                 lock.lock();
                 m_hungUp = true;
                 m_hangUpAsked = false;
+                m_hangUpOnceRead = false;
             }
         }
         if (IsHungUp()) {

@@ -56,6 +56,11 @@ public:
     virtual void OnReceived(Line& /*line*/, const BYTE* /*data*/, size_t /*size*/) {}
     // Called at least every few milliseconds, for what the logger does by itself.
     virtual void OnTick(Line& /*line*/) {}
+    // True while bytes the logger should have sent before `time` still wait in the model (an
+    // answer held back on purpose): a starved line thread must not look like a late logger.
+    virtual bool HoldsOutputDueBefore(std::chrono::steady_clock::time_point /*time*/) const {
+        return false;
+    }
 };
 
 // A model that only listens at one rate.
@@ -134,6 +139,11 @@ public:
     void HangUp();
     // The same without waiting: a model may ask for it from its own calls.
     void RequestHangUp();
+    // The same once the program has read what the line carried, as a logger that hangs up after
+    // its last record has that record on the far side: a closed master takes the pseudo-terminal's
+    // unread input with it, and a loaded machine may leave many records unread. The wait, on the
+    // slave opened once more beside the program, ends after a few seconds all the same.
+    void RequestHangUpOnceRead();
     bool IsHungUp() const;
 
     // Runs f(model) under the model lock.
@@ -175,11 +185,13 @@ private:
     int OutputDueIn() const;
     void CloseMaster();
     void TakePendingSocket();
+    // True while a hang-up asked once read waits for the program to read what the line holds.
+    bool HangUpWaitsForReader();
 
     const bool m_overSocket = false;
     bool m_ready = false;
     std::unique_ptr<Model> m_model;
-    std::mutex m_modelMutex;  // taken before m_mutex, never after
+    mutable std::mutex m_modelMutex;  // taken before m_mutex, never after
 
     mutable std::mutex m_mutex;
     int m_master = -1;  // closed on the line's thread; used elsewhere only under m_mutex
@@ -191,6 +203,9 @@ private:
     std::string m_error;
     bool m_stop = false;
     bool m_hangUpAsked = false;
+    bool m_hangUpOnceRead = false;
+    Clock::time_point m_hangUpLatest;
+    int m_readerFd = -1;  // the slave, for its unread input; the line's thread only
     bool m_hungUp = false;
     bool m_slaveOpen = false;
     bool m_reading = true;
@@ -201,6 +216,7 @@ private:
     size_t m_chunkIndex = 0;
     size_t m_chunkLeft = 0;  // bytes of a chunk that the pseudo-terminal did not take at once
     Clock::time_point m_nextSend;
+    Clock::time_point m_lastWrite;
     std::vector<BYTE> m_output;  // front first
     size_t m_sent = 0;
     size_t m_lostOutput = 0;

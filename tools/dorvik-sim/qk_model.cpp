@@ -449,6 +449,10 @@ void QkModel::SendRunRecords(Line& line) {
     }
 }
 
+bool QkModel::HoldsOutputDueBefore(Clock::time_point time) const {
+    return !m_delayed.empty() && m_delayed.front().due < time;
+}
+
 void QkModel::OnTick(Line& line) {
     const Clock::time_point now = Clock::now();
     if (m_regimeExpected && now - m_regimeAsked > kRegimeTimeout) {
@@ -468,7 +472,7 @@ void QkModel::OnTick(Line& line) {
     if (m_hangUpPending && line.PendingOutput() == 0) {
         // Once the last record is on the wire.
         m_hangUpPending = false;
-        line.RequestHangUp();
+        line.RequestHangUpOnceRead();
     }
     if (timing) {
         while (!m_timingEvents.empty()) {

@@ -101,6 +101,7 @@ public:
     DWORD BaudRate() const override { return 19200; }
     void OnReceived(Line& line, const BYTE* data, size_t size) override;
     void OnTick(Line& line) override;
+    bool HoldsOutputDueBefore(std::chrono::steady_clock::time_point time) const override;
 
     // The run period of a regime's timer bytes, in milliseconds.
     static double PeriodMs(const BYTE timer[2]);
