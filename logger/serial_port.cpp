@@ -108,6 +108,8 @@ BOOL CSerialPort::OpenComPort(DWORD baudRate, BYTE byteSize, BYTE parity, BYTE s
 
 BOOL CSerialPort::OpenBluetooth() {
     m_linkLost = false;
+    // Up once this link says so: the last one's report would let a send reach a link not yet up.
+    m_connected = false;
     m_serviceGuid = kSerialPortProfileGuid;
     m_channel.AssignChannel(&m_serviceGuid, m_settings->m_serverChannel, "");
     if (!m_channel.SetSecurityLevel(kSecurityServiceName, 0, false)) return 0;

@@ -582,12 +582,14 @@ BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* status) {
     const std::shared_ptr<Device> device = Lookup(handle);
     if (!device) return FALSE;
     if (!device->terminal) return Fail(ERROR_INVALID_FUNCTION);
+    // The poll comes first: it lets the tty layer finish handing over what the device has
+    // already received, which the queue query alone would count only later. A hung-up device
+    // may still answer the queue query; the poll tells.
+    const int revents = WaitFor(device->fd, POLLIN, 0);
     int in = 0;
     if (::ioctl(device->fd, TIOCINQ, &in) != 0) return FailErrno();
     int out = 0;
     if (::ioctl(device->fd, TIOCOUTQ, &out) != 0) out = 0;
-    // A hung-up device may still answer the queue query; the poll tells.
-    const int revents = WaitFor(device->fd, POLLIN, 0);
     if (revents > 0 && (revents & POLLHUP) && in == 0) return Fail(ERROR_DEVICE_REMOVED);
     if (status) {
         *status = COMSTAT();

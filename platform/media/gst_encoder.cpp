@@ -13,11 +13,14 @@
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/media/capture_devices.h"
@@ -170,17 +173,30 @@ void FreeSlotRef(gpointer data) {
     delete static_cast<std::shared_ptr<FrameSlot>*>(data);
 }
 
+// A mux input: the segment its stream came in, and the running time its stream has reached, which
+// the GUI thread reads at the end of a recording.
+using StreamReach = std::shared_ptr<std::atomic<GstClockTime>>;
+struct MuxInput {
+    GstSegment segment;
+    StreamReach reached = std::make_shared<std::atomic<GstClockTime>>(0);
+};
+
 // The mux takes buffer times as they come, but the video encoder starts its stream 1000 hours
 // into its segment (room for negative decode times); beside a sound stream starting at zero, every
 // picture then lies past the file's end and players drop the video. So each stream reaches the
 // mux in running time, under a segment from zero.
 GstPadProbeReturn ToRunningTime(GstPad*, GstPadProbeInfo* info, gpointer data) {
-    auto* segment = static_cast<GstSegment*>(data);
+    auto* input = static_cast<MuxInput*>(data);
+    GstSegment* segment = &input->segment;
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
         GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
-        if (GST_BUFFER_PTS_IS_VALID(buffer))
+        if (GST_BUFFER_PTS_IS_VALID(buffer)) {
             GST_BUFFER_PTS(buffer) =
                 gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+            GstClockTime end = GST_BUFFER_PTS(buffer);
+            if (GST_BUFFER_DURATION_IS_VALID(buffer)) end += GST_BUFFER_DURATION(buffer);
+            if (end > input->reached->load()) input->reached->store(end);
+        }
         if (GST_BUFFER_DTS_IS_VALID(buffer))
             GST_BUFFER_DTS(buffer) =
                 gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_DTS(buffer));
@@ -200,24 +216,28 @@ GstPadProbeReturn ToRunningTime(GstPad*, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
-void FreeSegment(gpointer data) {
-    gst_segment_free(static_cast<GstSegment*>(data));
+void FreeMuxInput(gpointer data) {
+    delete static_cast<MuxInput*>(data);
 }
 
-void MuxInRunningTime(GstElement* mux) {
+// Returns how far each input's stream has reached.
+std::vector<StreamReach> MuxInRunningTime(GstElement* mux) {
+    std::vector<StreamReach> reach;
     GstIterator* it = gst_element_iterate_sink_pads(mux);
     GValue item = G_VALUE_INIT;
     while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
         auto* pad = static_cast<GstPad*>(g_value_get_object(&item));
-        GstSegment* segment = gst_segment_new();
-        gst_segment_init(segment, GST_FORMAT_TIME);
+        auto* input = new MuxInput;
+        gst_segment_init(&input->segment, GST_FORMAT_TIME);
+        reach.push_back(input->reached);
         gst_pad_add_probe(
             pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-            &ToRunningTime, segment, &FreeSegment);
+            &ToRunningTime, input, &FreeMuxInput);
         g_value_reset(&item);
     }
     g_value_unset(&item);
     gst_iterator_free(it);
+    return reach;
 }
 
 class GstEncoder : public IMediaEncoder {
@@ -496,7 +516,7 @@ private:
             g_object_set(sink, "location", m_fileName.toLocal8Bit().constData(), nullptr);
             gst_object_unref(sink);
             GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline), "mux");
-            MuxInRunningTime(mux);
+            m_streamReach = MuxInRunningTime(mux);
             gst_object_unref(mux);
         }
         if (GstElement* preview = gst_bin_get_by_name(GST_BIN(pipeline), "preview")) {
@@ -578,12 +598,31 @@ private:
 
     void EndFile() {
         if (!m_pipeline) return;
+        AwaitStreamsAt(RunningTimeMs());
         gst_element_send_event(m_pipeline, gst_event_new_eos());
         if (!AwaitOnBus(GST_MESSAGE_EOS))
             qCWarning(lcMedia, "%s may be incomplete", qPrintable(m_fileName));
     }
 
+    // A starved source delivers late, and the end of stream would cut off what it has yet to
+    // deliver: the file would end before the last markers. Each stream is let reach the moment
+    // the recording stops, for a second at most (a camera may have stopped for good).
+    void AwaitStreamsAt(qint64 ms) {
+        const GstClockTime target = GstClockTime(ms) * GST_MSECOND;
+        const auto reached = [&] {
+            for (const StreamReach& r : m_streamReach)
+                if (r->load() < target) return false;
+            return true;
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while (!reached() && timer.elapsed() < 1000)
+            QThread::msleep(2);
+        if (!reached()) qCWarning(lcMedia, "a stream of %s ends early", qPrintable(m_fileName));
+    }
+
     void TearDown() {
+        m_streamReach.clear();
         if (!m_pipeline) return;
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         gst_object_unref(m_pipeline);
@@ -612,6 +651,7 @@ private:
     bool m_writing = false;
     QString m_archiveError;
     std::vector<AsfScriptCommand> m_commands;
+    std::vector<StreamReach> m_streamReach;  // of the file being written
     std::shared_ptr<FrameSlot> m_slot;
     std::map<LONG, View> m_views;
     LONG m_nextCookie = 1;

@@ -46,12 +46,16 @@ protected:
             },
             kPatience);
     }
-    // Lets the logger's timers run for `ms` of the clock.
+    // Lets `ms` pass with the link running, at the real pace: a clock run ahead of it would
+    // time out answers still on the wire and check for commands the logger has yet to read.
     void Let(int ms) {
-        for (int t = 0; t < ms; t += 50) {
-            clock.Advance(50);
-            testing_support::ProcessQtEvents();
-        }
+        testing_support::RunUntil(
+            clock,
+            [] {
+                testing_support::ProcessQtEvents();
+                return false;
+            },
+            std::chrono::milliseconds(ms));
     }
 };
 

@@ -263,6 +263,10 @@ void BasicModel::SendRunRecords(Line& line) {
     const double seconds = std::max(PeriodSeconds(rateCode), 0.001) / std::max(timeScale, 1e-6);
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    // A starved line thread stops the logger's clock, as it holds the program's: records it
+    // fell behind with are not sent in a burst, which would queue them ahead of an answer that
+    // the program times.
+    if (running && now - m_nextRecordAt > period) m_nextRecordAt = now;
     while (running && now >= m_nextRecordAt) {
         // At 1 ms the line is the limit: the next record waits until the last is out.
         if (rateCode == 255 && line.PendingOutput() > 0) return;

@@ -149,8 +149,14 @@ bool Line::IsBehind() const {
     std::lock_guard lock(m_mutex);
     if (m_master < 0 || m_hungUp) return false;
     if (m_handling || modelLate) return true;
-    int unread = 0;
-    if (m_reading && ::ioctl(m_master, FIONREAD, &unread) == 0 && unread > 0) return true;
+    if (m_reading) {
+        // The program's bytes reach the master through a kernel hand-over that runs later; the
+        // queue query does not count them until then, but a poll waits for it.
+        pollfd master{m_master, POLLIN, 0};
+        Poll(&master, 1, 0);
+        int unread = 0;
+        if (::ioctl(m_master, FIONREAD, &unread) == 0 && unread > 0) return true;
+    }
     return !m_output.empty() && m_slaveOpen && Clock::now() > m_nextSend + kSlack;
 }
 

@@ -419,6 +419,11 @@ void QkModel::OnRegimeFrame(Line& line) {
 
 void QkModel::SendRunRecords(Line& line) {
     const Clock::time_point now = Clock::now();
+    // A starved line thread stops the logger's clock, as it holds the program's: records it
+    // fell behind with are not sent in a burst, which would queue them ahead of an answer that
+    // the program times.
+    if (running && now - m_nextRecordAt > std::chrono::microseconds(long(m_periodMs * 1000)))
+        m_nextRecordAt = now;
     while (running && now >= m_nextRecordAt) {
         if (m_nextSample >= m_runLength) {
             const BYTE end[] = {kRecordLead, 0};

@@ -43,6 +43,7 @@ bool RunUntil(platform::VirtualClock& clock, const std::function<bool()>& done,
     // not for ever: a test may stall a line on purpose. On a machine short of memory the thread
     // stalls for seconds, and the logger's time-outs must not run out in virtual time meanwhile.
     constexpr double kLongestHold = 5000;
+    constexpr double kStep = 10;
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     double skipped = 0;
@@ -63,10 +64,13 @@ bool RunUntil(platform::VirtualClock& clock, const std::function<bool()>& done,
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
+        // Time this thread lost is skipped, all but one step: a line starved at the same moment
+        // restarts its pacing when it wakes, so a burst of steps would run the clock ahead of
+        // the wire and time out answers that are on their way.
         const double lag = real - skipped - double(clock.Now() - virtualStart);
-        if (lag > 50) skipped += lag - 50;
-        if (lag >= 10)
-            clock.Advance(10);
+        if (lag > kStep) skipped += lag - kStep;
+        if (lag >= kStep)
+            clock.Advance(ULONGLONG(kStep));
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
