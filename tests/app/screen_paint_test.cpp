@@ -133,7 +133,14 @@ protected:
         QCoreApplication::setOrganizationName("Mercant Systems");
         ASSERT_TRUE(app.InitInstance());
         frame = app.GetMainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->GetWidget()->windowHandle()));
+        // The worksheet browser has Qt make the native window again once shown, and eight X
+        // servers starting their programs at once can hold the exposure for seconds.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                const QWindow* shown = frame->GetWidget()->windowHandle();
+                return shown && shown->isExposed();
+            },
+            20000));
     }
     void TearDown() override {
         if (frame) app.ExitInstance();
