@@ -43,7 +43,8 @@ bool HasWindowFrame(const QWidget* w) {
 // window, watched by one filter for all windows.
 constexpr char kPendingFrame[] = "varnelPendingFrame";
 constexpr char kPendingClient[] = "varnelPendingClient";
-constexpr char kMaximisedFramed[] = "varnelMaximisedFramed";
+constexpr char kShownMaximised[] = "varnelShownMaximised";
+constexpr char kAwaitingMaximise[] = "varnelAwaitingMaximise";
 constexpr char kRestoring[] = "varnelRestoring";
 
 class PendingFrameFilter : public QObject {
@@ -60,7 +61,8 @@ public:
     void Forget(QWidget* w) {
         w->setProperty(kPendingFrame, QVariant());
         w->setProperty(kPendingClient, QVariant());
-        w->setProperty(kMaximisedFramed, QVariant());
+        w->setProperty(kShownMaximised, QVariant());
+        w->setProperty(kAwaitingMaximise, QVariant());
         w->setProperty(kRestoring, QVariant());
         w->removeEventFilter(this);
     }
@@ -69,31 +71,49 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         const QEvent::Type t = e->type();
         auto* w = static_cast<QWidget*>(watched);
-        if (w->property(platform::kReassertingState).toBool()) return false;
         // Shown maximised before its frame was known, the window was given the frame's size for
         // its client, and that is what the window manager restores it to. It is left as the
         // window manager maximised it (a placement now would restore it), and takes the frame
-        // asked for only once the user restores it after the window manager has answered.
-        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-            if (w->isVisible() && w->frameGeometry() != w->geometry())
-                w->setProperty(kMaximisedFramed, true);
+        // asked for when it comes back at that client size. A maximised state asked for again
+        // passes, as the window manager answers, through a restored state the user never asked
+        // for: restores count again only once the window manager has maximised it since.
+        if (w->property(platform::kReassertingState).toBool()) {
+            w->setProperty(kAwaitingMaximise, true);
             return false;
         }
-        if (w->property(kMaximisedFramed).toBool()) {
+        const QSize pendingClient = w->property(kPendingClient).toSize();
+        const bool framed = w->isVisible() && w->frameGeometry().size() != w->size();
+        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            w->setProperty(kShownMaximised, true);
+            w->setProperty(kRestoring, QVariant());
+            if (w->isVisible() && w->size() != pendingClient)
+                w->setProperty(kAwaitingMaximise, QVariant());
+            return false;
+        }
+        if (w->property(kShownMaximised).toBool()) {
+            if (w->property(kAwaitingMaximise).toBool()) return false;
             if (w->windowState() != Qt::WindowNoState) return false;
+            if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show &&
+                t != QEvent::WindowStateChange)
+                return false;
+            if (!framed) return false;
             const QRect frame = w->property(kPendingFrame).toRect();
-            // Watched on while the window passes through this state on its way back to
-            // maximised (a native window made again is maximised anew).
-            w->setProperty(kMaximisedFramed, QVariant());
+            if (w->frameGeometry() == frame) {
+                Forget(w);
+                return false;
+            }
+            if (w->property(kRestoring).toBool() || w->size() != pendingClient) return false;
             w->setProperty(kRestoring, true);
             // Placed again as the window manager answers: the frame it draws around a restored
             // window becomes known only some time after the restore.
             const QPointer<QWidget> restored(w);
             auto place = [this, restored, frame] {
-                if (!restored || restored->windowState() != Qt::WindowNoState) return;
+                if (!restored || restored->windowState() != Qt::WindowNoState ||
+                    !restored->property(kRestoring).toBool())
+                    return;
                 if (restored->frameGeometry() != frame)
                     PlaceFrame(restored, frame);
-                else if (restored->property(kPendingFrame).isValid())
+                else
                     Forget(restored);
             };
             QMetaObject::invokeMethod(w, place, Qt::QueuedConnection);
@@ -101,7 +121,6 @@ protected:
                 QTimer::singleShot(ms, w, place);
             return false;
         }
-        if (w->property(kRestoring).toBool()) return false;
         if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show) return false;
         if (!w->isVisible() || w->frameGeometry().size() == w->size()) return false;
         const QRect frame = w->property(kPendingFrame).toRect();
