@@ -419,8 +419,7 @@ TEST_F(ComSetupSearch, OnlySilentPortsCheckedFailOnceAfterEachWasTried) {
     const ULONGLONG took = clock.Now() - start;
     EXPECT_GE(took, 3 * 700u);
     EXPECT_LT(took, 3 * 700u + 200u);
-    dorvik_test::RunUntil(
-        clock, [] { return false; }, std::chrono::milliseconds(300));
+    testing_support::LetPass(clock, std::chrono::milliseconds(300));
     EXPECT_EQ(modals.Shown().size(), 2u) << "told once";
     EXPECT_EQ(modals.Pending(), 0u);
     EXPECT_FALSE(logger.IsDetectionTimerOn());

@@ -34,10 +34,7 @@ protected:
     bool Wait(const std::function<bool()>& done) {
         return testing_support::RunUntil(clock, done, std::chrono::seconds(60));
     }
-    void Settle() {
-        testing_support::RunUntil(
-            clock, [] { return false; }, std::chrono::milliseconds(800));
-    }
+    void Settle() { testing_support::LetPass(clock, std::chrono::milliseconds(800)); }
     static std::string Shown(CComboBox& combo) {
         auto* box = qobject_cast<QComboBox*>(combo.GetWidget());
         return box ? box->currentText().toStdString() : std::string();

@@ -46,16 +46,12 @@ protected:
             },
             kPatience);
     }
-    // Lets `ms` pass with the link running, at the real pace: a clock run ahead of it would
-    // time out answers still on the wire and check for commands the logger has yet to read.
+    // Lets `ms` of the program's time pass with the link running, never ahead of the wire: a
+    // clock run ahead would time out answers still on it and check for commands the logger has
+    // yet to read.
     void Let(int ms) {
-        testing_support::RunUntil(
-            clock,
-            [] {
-                testing_support::ProcessQtEvents();
-                return false;
-            },
-            std::chrono::milliseconds(ms));
+        testing_support::LetPass(clock, std::chrono::milliseconds(ms),
+                                 [] { testing_support::ProcessQtEvents(); });
     }
 };
 

@@ -121,12 +121,10 @@ TEST_F(SetupThroughALesson, TheRateAndLengthChosenStayOnScreenAndOnTheWire) {
     EXPECT_FALSE(setup->GetRateCombo().IsWindowEnabled()) << "greyed beside the meters";
     ASSERT_TRUE(testing_support::UseCommand(frame, ID_GRAPH_TB));
     ASSERT_TRUE(Wait([&] { return logger.IsCommandQueueEmpty() && !setup->m_meterMode; }));
-    testing_support::RunUntil(
-        clock, [] { return false; }, std::chrono::milliseconds(500));
+    testing_support::LetPass(clock, std::chrono::milliseconds(500));
     expectTheChoice("after the graph button");
     ChooseLevel(frame, IDC_LEVEL_ADVANCED);
-    testing_support::RunUntil(
-        clock, [] { return false; }, std::chrono::milliseconds(500));
+    testing_support::LetPass(clock, std::chrono::milliseconds(500));
     expectTheChoice("back at Advanced");
 
     // The data are kept: the rate of the run is the user's, not the imports'.

@@ -128,10 +128,7 @@ protected:
         dorvik->Create(&host);
     }
     bool Wait(const std::function<bool()>& done) { return RunUntil(clock, done); }
-    void RunFor(int ms) {
-        RunUntil(
-            clock, [] { return false; }, std::chrono::milliseconds(ms));
-    }
+    void RunFor(int ms) { LetPass(clock, std::chrono::milliseconds(ms)); }
     bool Found() {
         return dorvik->IsQKModel() && !dorvik->IsDetectionTimerOn() &&
                dorvik->IsCommandQueueEmpty() && !dorvik->IsCommandTimerOn();

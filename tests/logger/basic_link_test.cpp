@@ -344,8 +344,7 @@ TEST_F(BasicLink, AHangUpMidRunEndsTheRunAndTellsTheUser) {
     EXPECT_FALSE(dorvik->IsCommandTimerOn());
     EXPECT_EQ(dorvik->GetSampleCounter(), 0u) << "the next run counts from 0";
     EXPECT_EQ(prompts.Shown().size(), 1u) << "shown once the receive tick had returned";
-    RunUntil(
-        clock, [] { return false; }, std::chrono::milliseconds(100));
+    LetPass(clock, std::chrono::milliseconds(100));
     EXPECT_EQ(host.Count(UM_RUN_ENDED), 1u);
 
     // The logger is plugged in again: its idle status ends nothing more, and a new run counts
@@ -387,8 +386,7 @@ TEST_F(BasicLink, LeavingThePortEndsARunStartedOnIt) {
     EXPECT_EQ(dorvik->GetSampleCounter(), 0u);
     EXPECT_FALSE(dorvik->IsConnected());
     const size_t seen = Basic([](BasicModel& m) { return m.recordsSent; });
-    RunUntil(
-        clock, [] { return false; }, std::chrono::milliseconds(350));
+    LetPass(clock, std::chrono::milliseconds(350));
     ASSERT_GT(Basic([](BasicModel& m) { return m.recordsSent; }), seen + 1);
     EXPECT_EQ(host.Count(UM_NEW_EXPERIMENT), 1u) << "its running statuses start nothing";
     EXPECT_FALSE(dorvik->IsConnected());

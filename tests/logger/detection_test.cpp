@@ -71,10 +71,7 @@ protected:
     bool Wait(const std::function<bool()>& done) { return RunUntil(clock, done); }
     bool Searching() const { return dorvik->IsDetectionTimerOn(); }
     bool QueueIdle() const { return dorvik->IsCommandQueueEmpty() && !dorvik->IsCommandTimerOn(); }
-    void RunFor(int ms) {
-        RunUntil(
-            clock, [] { return false; }, std::chrono::milliseconds(ms));
-    }
+    void RunFor(int ms) { LetPass(clock, std::chrono::milliseconds(ms)); }
 };
 
 TEST_F(Detection, FindsTheQKPastASilentAndABusyPortAndRemembersIt) {

@@ -156,8 +156,7 @@ TEST_F(QkLink, AStopIsAcknowledgedAndEndsTheRun) {
     EXPECT_TRUE(dorvik->IsCommandAnswered());
     EXPECT_FALSE(Qk([](QkModel& m) { return m.running; }));
     const size_t records = dorvik->runRecords.size();
-    RunUntil(
-        clock, [] { return false; }, std::chrono::milliseconds(150));
+    LetPass(clock, std::chrono::milliseconds(150));
     EXPECT_LE(dorvik->runRecords.size(), records + 1) << "nothing after the stop but one in flight";
 }
 
@@ -217,8 +216,7 @@ TEST_F(QkLink, FaultsOnTheLineCostRetriesButNoAnswer) {
                 name);
         }
         // Late copies come in before the next case.
-        RunUntil(
-            clock, [] { return false; }, std::chrono::milliseconds(400));
+        LetPass(clock, std::chrono::milliseconds(400));
     }
 }
 
@@ -296,8 +294,7 @@ TEST_F(QkLink, AHangUpMidRunEndsTheRunAndTellsTheUser) {
     EXPECT_FALSE(dorvik->IsCommandTimerOn());
     EXPECT_EQ(prompts.Shown().size(), 1u) << "shown once the receive tick had returned";
     // Told once.
-    RunUntil(
-        clock, [] { return false; }, std::chrono::milliseconds(100));
+    LetPass(clock, std::chrono::milliseconds(100));
     EXPECT_EQ(host.Count(UM_RUN_ENDED), 1u);
 }
 

@@ -790,8 +790,7 @@ TEST_F(BasicDownload, TheStoredRunComesInBlocksAndAnyBadBlockFailsItOnce) {
             EXPECT_FALSE(dorvik->IsDownloadTimerOn());
         }
         // A lost link is waited out past the two seconds that give a silent download up.
-        RunUntil(
-            clock, [] { return false; }, std::chrono::milliseconds(lost ? 2300 : 300));
+        LetPass(clock, std::chrono::milliseconds(lost ? 2300 : 300));
         EXPECT_EQ(prompts.Pending(), 0u);
         EXPECT_EQ(prompts.Shown().size(), shown + (c.built ? 0 : 1)) << "told once";
         EXPECT_EQ(host.Count(UM_RUN_ENDED), 1u);

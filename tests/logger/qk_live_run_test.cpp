@@ -124,8 +124,7 @@ TEST_F(QkLiveRun, At20msTheRunArraysHoldTheConvertedSamplesUntilTheRunLength) {
     EXPECT_EQ(taken[2].description.name, "Light 0 - 130");
 
     // Nothing comes after the end.
-    RunUntil(
-        clock, [] { return false; }, std::chrono::milliseconds(150));
+    LetPass(clock, std::chrono::milliseconds(150));
     EXPECT_EQ(taken[0].x->size(), kRunLength);
     EXPECT_EQ(host.Count(UM_NEW_EXPERIMENT), 1u);
     EXPECT_FALSE(dorvik->IsRunActive());

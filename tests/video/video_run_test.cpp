@@ -43,10 +43,7 @@ protected:
 
     bool Wait(const std::function<bool()>& done) { return testing_support::RunUntil(clock, done); }
     // Time passes at the real pace, the pipeline's and the program's timers together.
-    void Pass(int ms) {
-        testing_support::RunUntil(
-            clock, [] { return false; }, std::chrono::milliseconds(ms));
-    }
+    void Pass(int ms) { testing_support::LetPass(clock, std::chrono::milliseconds(ms)); }
     static bool Enabled(CMainFrame* frame, UINT id) {
         CCmdUI ui;
         ui.m_nID = id;

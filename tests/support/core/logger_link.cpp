@@ -76,4 +76,16 @@ bool RunUntil(platform::VirtualClock& clock, const std::function<bool()>& done,
     }
 }
 
+void LetPass(platform::VirtualClock& clock, std::chrono::milliseconds ms,
+             const std::function<void()>& meanwhile) {
+    const ULONGLONG until = clock.Now() + ULONGLONG(ms.count());
+    RunUntil(
+        clock,
+        [&] {
+            if (meanwhile) meanwhile();
+            return clock.Now() >= until;
+        },
+        ms + std::chrono::seconds(30));
+}
+
 }  // namespace testing_support

@@ -52,6 +52,12 @@ public:
 bool RunUntil(platform::VirtualClock& clock, const std::function<bool()>& done,
               std::chrono::milliseconds patience = std::chrono::seconds(20));
 
+// Lets `ms` of the program's time pass with the links running (`meanwhile` runs at each step).
+// On a busy machine that takes longer in real time: the clock waits for lines behind and skips
+// time this thread lost, so a real-time pause would let too little of the program's time pass.
+void LetPass(platform::VirtualClock& clock, std::chrono::milliseconds ms,
+             const std::function<void()>& meanwhile = {});
+
 // A logger object of class D (made from the settings) and a simulated logger on a COM number
 // that the settings name. SetUp makes both; the test creates the object when it is ready.
 template <class D>
@@ -79,10 +85,7 @@ protected:
     }
     bool Wait(const std::function<bool()>& done) { return RunUntil(clock, done); }
     // Lets `ms` pass with the link running, whatever comes.
-    void Settle(int ms) {
-        RunUntil(
-            clock, [] { return false; }, std::chrono::milliseconds(ms));
-    }
+    void Settle(int ms) { LetPass(clock, std::chrono::milliseconds(ms)); }
     bool QueueDone() {
         return Wait([&] { return dorvik->IsCommandQueueEmpty() && !dorvik->IsCommandTimerOn(); });
     }
