@@ -516,8 +516,9 @@ void CSetupView::SetMeterMode(BOOL on) {
             logger->StartCommandTimer(100);
         }
     }
+    // Only a set-up held was kept: hiding meters that replaced none writes nothing.
+    if (m_setupBeforeMeters) KeepSetupBeforeMeters(std::nullopt);
     m_setupBeforeMeters.reset();
-    KeepSetupBeforeMeters(std::nullopt);
     m_meterMode = 0;
     EnableControls(FALSE);
 }
