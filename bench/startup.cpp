@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -36,11 +37,19 @@ std::string StartXvfb(pid_t& pid) {
         _exit(127);
     }
     close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    // The server writes the number and its newline apart, and dies if the pipe is gone
+    // before the second write: read through the newline.
+    std::string number;
+    char ch = 0;
+    while (number.size() < 16) {
+        const ssize_t n = read(fds[0], &ch, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || ch == '\n') break;
+        number += ch;
+    }
     close(fds[0]);
-    if (n <= 0) return {};
-    return ":" + std::to_string(atoi(buffer));
+    if (ch != '\n' || number.empty()) return {};
+    return ":" + number;
 }
 
 std::string WindowName(xcb_connection_t* c, xcb_window_t w) {
