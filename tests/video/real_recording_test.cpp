@@ -161,22 +161,29 @@ TEST_F(RealRecordingTest, ARecordingOnAFullDiskIsLoggedWithTheSystemsReason) {
     if (!full.Fails()) GTEST_SKIP() << "no full disk can be made here";
     video->InitVideoDevice(true);
     ASSERT_TRUE(view->m_deviceReady);
-    CDataTreeBrench* set = BeginRun();
-    ASSERT_TRUE(set);
-    testing_support::LogCapture docLog("varnel.doc");
-    video->OnRecord();
-    ASSERT_TRUE(view->m_tiedToExperiment);
-    const QString path = set->m_videoFile.ToQString();
-    Run(1000, set->m_y.get());
-    doc->m_runInProgress = 0;
-    video->OnStop();
-    EXPECT_FALSE(view->m_recording);
-    // The file takes no data from its first packet: the start or the stop finds it out.
-    const bool told = std::any_of(docLog.messages.begin(), docLog.messages.end(), [&](auto& m) {
-        return m.startsWith("Error (CRecordingVideoView::") &&
-               m.endsWith(": " + path + ": " + full.Reason());
-    });
-    EXPECT_TRUE(told) << (docLog.messages.empty() ? std::string("nothing logged")
-                                                  : docLog.messages.back().toStdString());
+    // Stopped by the user, or ended by a new quality on its way.
+    for (const bool byQualityChange : {false, true}) {
+        SCOPED_TRACE(byQualityChange ? "quality change" : "stop");
+        CDataTreeBrench* set = BeginRun();
+        ASSERT_TRUE(set);
+        testing_support::LogCapture docLog("varnel.doc");
+        video->OnRecord();
+        ASSERT_TRUE(view->m_tiedToExperiment);
+        const QString path = set->m_videoFile.ToQString();
+        Run(1000, set->m_y.get());
+        doc->m_runInProgress = 0;
+        if (byQualityChange)
+            video->SetQualityCode(video->GetQualityCode() == 31 ? 33 : 31);
+        else
+            video->OnStop();
+        EXPECT_FALSE(view->m_recording);
+        // The file takes no data from its first packet: the start or the stop finds it out.
+        const bool told = std::any_of(docLog.messages.begin(), docLog.messages.end(), [&](auto& m) {
+            return m.startsWith("Error (CRecordingVideoView::") &&
+                   m.endsWith(": " + path + ": " + full.Reason());
+        });
+        EXPECT_TRUE(told) << (docLog.messages.empty() ? std::string("nothing logged")
+                                                      : docLog.messages.back().toStdString());
+    }
     video->InitVideoDevice(true);
 }

@@ -406,11 +406,14 @@ TEST_F(RecordingTest, ARecordingThatCannotBeWrittenIsLoggedWithItsReason) {
         int failing;
         const char* reason;
         const char* where;
+        bool byQualityChange;
     } cases[] = {
-        {kArchiveStart, "Read-only file system", "StartRecording"},
-        {kArchiveStop, "No space left on device", "StopRecording"},
+        {kArchiveStart, "Read-only file system", "StartRecording", false},
+        {kArchiveStop, "No space left on device", "StopRecording", false},
         // An encoder that gives no reason still names the file.
-        {kArchiveStop, nullptr, "StopRecording"},
+        {kArchiveStop, nullptr, "StopRecording", false},
+        // A new quality ends the recording on its way.
+        {kArchiveStop, "No space left on device", "StopRecording", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -419,7 +422,11 @@ TEST_F(RecordingTest, ARecordingThatCannotBeWrittenIsLoggedWithItsReason) {
         log.archiveError = c.reason ? CString(first + ": " + c.reason) : CString();
         view->StartRecording();
         ASSERT_TRUE(view->m_recording);
-        view->StopRecording(false);
+        if (c.byQualityChange)
+            video->SetQualityCode(video->GetQualityCode() == 31 ? 33 : 31);
+        else
+            view->StopRecording(false);
+        EXPECT_FALSE(view->m_recording);
         const QString reason = c.reason ? c.reason : "not written";
         EXPECT_TRUE(logged(
             docLog, QString("Error (CRecordingVideoView::%1): %2: %3").arg(c.where, first, reason)))
