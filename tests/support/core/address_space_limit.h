@@ -26,6 +26,9 @@ public:
         // load has it: from now on new threads share the arenas there are.
         malloc_trim(0);
         mallopt(M_ARENA_MAX, 1);
+        // Trimming leaves the heap's inner free chunks mapped, and after earlier frees the heap,
+        // not a mapping of its own, serves blocks up to 32 MB: a large block must map anew.
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
         getrlimit(RLIMIT_AS, &m_old);
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
