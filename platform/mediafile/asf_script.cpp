@@ -264,9 +264,9 @@ bool RewriteAsfHeader(const QByteArray& header, const std::vector<AsfScriptComma
     for (int i = 0; i < 8; ++i)
         fileSize |= uint64_t(uint8_t(out[fileProps + kFileSizeOffset + i])) << (8 * i);
     // A writer that could not seek back leaves 0 (unknown); that stays unknown.
+    // Unsigned, so that a size no writer would give cannot overflow.
     if (fileSize != 0)
-        SetInt<uint64_t>(out, fileProps + kFileSizeOffset,
-                         uint64_t(int64_t(fileSize) + sizeChange));
+        SetInt<uint64_t>(out, fileProps + kFileSizeOffset, fileSize + uint64_t(sizeChange));
     newHeader = std::move(out);
     return true;
 }
