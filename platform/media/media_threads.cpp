@@ -2,14 +2,19 @@
 
 #include <dirent.h>
 #include <gst/gst.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -31,10 +36,9 @@ std::set<pid_t> ThreadsOfProcess() {
     return ids;
 }
 
-// A thread of GLib's shared pool: "pool-...". A streaming task names its thread "element:pad"
-// only while it runs, and the task pools' cleanup has waited for every task to end, so a name
-// with ':' is some other library's lasting thread (the GL driver's "program:disk$0"). The pool's
-// spawner lasts, and is no worker.
+// A thread of GLib's shared pool: "pool-...", as it was made or named again before the cleanup
+// (see NameTaskPoolThreads). Any other name is some other library's lasting thread (the GL
+// driver's "program:disk$0"). The pool's spawner lasts, and is no worker.
 bool IsPoolThread(pid_t id) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(id));
@@ -59,6 +63,53 @@ std::pair<size_t, bool> StillThere(const std::set<pid_t>& ids) {
         pool = pool || IsPoolThread(id);
     }
     return {count, pool};
+}
+
+// A streaming task names its thread "element:pad", and the name stays after the task: a thread of
+// the task pool would not be known for one as it leaves after the cleanup. Each takes a job that
+// names it as a pool thread again; the jobs wait for each other, so that no thread takes two.
+void NameTaskPoolThreads() {
+    GstTask* probe = gst_task_new([](gpointer) {}, nullptr, nullptr);
+    GstTaskPool* pool = gst_task_get_pool(probe);
+    gst_object_unref(probe);
+    if (!pool) return;
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable met;
+        guint arrived = 0;
+        guint expected = 0;
+    };
+    auto meeting = std::make_shared<Meeting>();
+    meeting->expected = pool->pool ? g_thread_pool_get_num_threads(pool->pool) : 0;
+    const auto job = [](gpointer data) {
+        const std::unique_ptr<std::shared_ptr<Meeting>> held(
+            static_cast<std::shared_ptr<Meeting>*>(data));
+        Meeting& m = **held;
+        pthread_setname_np(pthread_self(), "pool-media");
+        std::unique_lock lock(m.mutex);
+        ++m.arrived;
+        m.met.notify_all();
+        m.met.wait_for(lock, std::chrono::seconds(2), [&] { return m.arrived >= m.expected; });
+    };
+    guint pushed = 0;
+    for (; pushed < meeting->expected; ++pushed) {
+        auto* data = new std::shared_ptr<Meeting>(meeting);
+        GError* error = nullptr;
+        gst_task_pool_push(pool, job, data, &error);
+        if (error) {
+            g_error_free(error);
+            delete data;
+            break;
+        }
+    }
+    {
+        std::unique_lock lock(meeting->mutex);
+        meeting->expected = pushed;
+        meeting->met.notify_all();
+        meeting->met.wait_for(lock, std::chrono::seconds(2),
+                              [&] { return meeting->arrived >= pushed; });
+    }
+    gst_object_unref(pool);
 }
 
 struct Waiter {
@@ -87,6 +138,7 @@ bool EndMediaThreads(int ms) {
         pending->done = pending->promise.get_future();
         std::thread([waiter = pending] {
             waiter->id = gettid();
+            NameTaskPoolThreads();
             gst_task_cleanup_all();
             waiter->promise.set_value();
         }).detach();
