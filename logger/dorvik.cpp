@@ -431,25 +431,33 @@ void CDorvik::StartReceiveTimer() {
 
 void CDorvik::OnOnCommCommPort() {
     try {
-        if (m_serialPort->IsLinkLost()) {
-            if (!m_linkLossHandled) {
-                m_linkLossHandled = 1;
-                OnLinkLost();
+        const bool lost = m_serialPort->IsLinkLost();
+        if (!lost)
+            m_linkLossHandled = 0;
+        else if (m_linkLossHandled)
+            return;
+        // What arrived before a hang-up (a run's last records) is taken in before the loss is
+        // handled, which clears the ring: all of it then, not one tick's worth.
+        for (bool more = true; more;) {
+            more = false;
+            if (m_serialPort->IsOpen()) {
+                // Only what the ring can hold: the rest waits in the driver's buffer.
+                const DWORD take = std::min<DWORD>(
+                    {m_serialPort->GetBytesWaiting(), m_ring.Free(), DWORD(0xFFFF)});
+                if (take > 0) {
+                    std::vector<BYTE> bytes(take);
+                    const DWORD got = m_serialPort->Receive(bytes.data(), static_cast<WORD>(take));
+                    m_ring.Put(bytes.data(), std::min(got, take));
+                    more = lost && got > 0;
+                }
             }
+            if (m_ring.Count() > 0) SomethingInSerialBufferFunction();
+        }
+        if (lost) {
+            m_linkLossHandled = 1;
+            OnLinkLost();
             return;
         }
-        m_linkLossHandled = 0;
-        if (m_serialPort->IsOpen()) {
-            // Only what the ring can hold: the rest waits in the driver's buffer.
-            const DWORD take =
-                std::min<DWORD>({m_serialPort->GetBytesWaiting(), m_ring.Free(), DWORD(0xFFFF)});
-            if (take > 0) {
-                std::vector<BYTE> bytes(take);
-                const DWORD got = m_serialPort->Receive(bytes.data(), static_cast<WORD>(take));
-                m_ring.Put(bytes.data(), std::min(got, take));
-            }
-        }
-        if (m_ring.Count() > 0) SomethingInSerialBufferFunction();
         CheckRegimeReplyTime();
     } catch (const std::exception& e) {
         // The next tick reads again, and a lost link has its own path.

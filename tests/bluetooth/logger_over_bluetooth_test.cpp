@@ -190,8 +190,8 @@ TEST_F(LoggerOverBluetooth, AHangUpMidRunEndsTheRunOnceAndASearchReconnects) {
     RunFor(150);
     EXPECT_EQ(host.Count(UM_RUN_ENDED), 1u);
     EXPECT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_GE(dorvik->runRecords.size(), 3u);  // the last may die with the link
-    EXPECT_LE(dorvik->runRecords.size(), 4u);
+    // Every record sent before the hang-up is kept, however late the program reads them.
+    EXPECT_EQ(dorvik->runRecords.size(), 4u);
     EXPECT_FALSE(dorvik->IsConnected());
     EXPECT_TRUE(dorvik->GetSerialPort().IsLinkLost());
     EXPECT_FALSE(dorvik->IsCommandTimerOn());
@@ -206,6 +206,23 @@ TEST_F(LoggerOverBluetooth, AHangUpMidRunEndsTheRunOnceAndASearchReconnects) {
     EXPECT_EQ(factory->Connections().size(), 2u);
     EXPECT_FALSE(dorvik->GetSerialPort().IsLinkLost());
     EXPECT_EQ(line.WithModelAs<QkModel>([](QkModel& m) { return m.CountOf("AA"); }), 1u);
+}
+
+// The program reads only once the link is down: what the logger sent before hanging up is kept.
+TEST_F(LoggerOverBluetooth, RecordsSentBeforeAHangUpAreKeptWhenReadAfterIt) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return Found(); }));
+    line.WithModelAs<QkModel>([](QkModel& m) { m.hangUpAfterRecords = 4; });
+    prompts.ExpectMessage(CDorvik::kLinkLostText, IDOK);
+    StartRun(100);
+    ASSERT_TRUE(Wait(
+        [&] { return line.WithModelAs<QkModel>([](QkModel& m) { return m.recordsSent > 0; }); }));
+    // No tick of the program's meanwhile: the clock stands.
+    ASSERT_TRUE(Line::WaitFor([&] { return dorvik->GetSerialPort().IsLinkLost(); },
+                              std::chrono::seconds(10)));
+    ASSERT_TRUE(Wait([&] { return host.Count(UM_RUN_ENDED) == 1; }));
+    EXPECT_EQ(dorvik->runRecords.size(), 4u);
+    EXPECT_EQ(prompts.Shown().size(), 1u);
 }
 
 TEST_F(LoggerOverBluetooth, ALoggerThatDoesNotAnswerIsTriedOnceAndNoComPort) {
