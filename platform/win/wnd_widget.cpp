@@ -141,6 +141,43 @@ protected:
     }
 };
 
+// In a window that is not active (a modal box has just gone, and the window manager has not yet
+// given the activation back), Qt moves the focus without telling either widget; it tells the
+// one that has it once the window is active again. The program's controls count on being told at
+// once, as on Windows: an in-place editor ends when the focus leaves it. A widget given the focus
+// so is held here and told when the focus leaves it before Qt has told it anything.
+class InactiveFocus : public QObject {
+public:
+    static InactiveFocus& Instance() {
+        static InactiveFocus held;
+        return held;
+    }
+    void Moved(QWidget* window, QWidget* now) {
+        const QPointer<QWidget> before = m_held;
+        Release();
+        if (now) {
+            m_held = now;
+            now->installEventFilter(this);
+        }
+        if (before && before != now && before->window() == window)
+            if (CWnd* lost = CWnd::FromWidget(before)) lost->SendMessage(WM_KILLFOCUS);
+    }
+    void Release() {
+        if (m_held) m_held->removeEventFilter(this);
+        m_held = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // Told by Qt from now on.
+        if (watched == m_held && e->type() == QEvent::FocusIn) Release();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_held;
+};
+
 HWND g_capture = nullptr;
 
 void ReleaseCaptureOf(HWND hwnd, HWND next) {
@@ -538,7 +575,15 @@ BOOL CWnd::IsWindowEnabled() const {
 
 CWnd* CWnd::SetFocus() {
     CWnd* old = GetFocus();
-    if (QWidget* w = GetWidget()) w->setFocus(Qt::OtherFocusReason);
+    QWidget* w = GetWidget();
+    if (!w) return old;
+    QWidget* window = w->window();
+    const bool active = window->isActiveWindow();
+    w->setFocus(Qt::OtherFocusReason);
+    if (active)
+        InactiveFocus::Instance().Release();
+    else
+        InactiveFocus::Instance().Moved(window, window->focusWidget());
     return old;
 }
 

@@ -149,9 +149,16 @@ TEST_P(TableQuestion, WhatTheUserFinishedIsStoredAndKeptInTheProject) {
     const bool open = edit && !edit->IsEnded();
     if (*c.after || c.endAfter || c.escapeAfter) {
         ASSERT_TRUE(open) << "the editor stays open for the rest";
-        QTest::keyClicks(edit->GetWidget(), c.after);
-        if (c.endAfter) QTest::keyClick(edit->GetWidget(), Qt::Key_Return);
-        if (c.escapeAfter) QTest::keyClick(edit->GetWidget(), Qt::Key_Escape);
+        // The user's keys go where the keyboard focus is, once the window manager has given the
+        // window back its activation.
+        frame->GetWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame->GetWidget()));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, edit->GetWidget())
+            << "the keys would go to " << (focus ? focus->metaObject()->className() : "none");
+        QTest::keyClicks(focus, c.after);
+        if (c.endAfter) QTest::keyClick(focus, Qt::Key_Return);
+        if (c.escapeAfter) QTest::keyClick(focus, Qt::Key_Escape);
         clock.RunPending();
     } else {
         EXPECT_FALSE(open) << "the edit ended as the user ended it, or never began";

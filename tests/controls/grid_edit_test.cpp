@@ -75,6 +75,32 @@ TEST_F(GridEdit, ATypedCharacterReplacesTheTextAndEnterReportsTheChange) {
     EXPECT_EQ(ChangeMessages(), (std::vector<UINT>{UM_GRID_CELL_CHANGED, UM_GRID_CELL_FILLED}));
 }
 
+// Right after a modal box the window manager has not yet given the window its activation back:
+// an editor opened then still ends when the user's Enter moves the focus back to the grid.
+TEST_F(GridEdit, AnEditorOpenedInAWindowNotYetActiveEndsOnEnter) {
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(W()->window()->isActiveWindow());
+    CRect rect;
+    ASSERT_TRUE(grid.GetCellRect(4, 2, &rect));
+    grid.CreateInPlaceEditControl(rect, ES_LEFT, IDC_INPLACE_EDIT, 4, 2, grid.GetItemText(4, 2),
+                                  '7');
+    ASSERT_NE(Editor(), nullptr);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    EXPECT_EQ(grid.GetItemText(4, 2), "7");
+    EXPECT_EQ(owner.Notices(GVN_ENDLABELEDIT).size(), 1u);
+    clock.RunPending();  // the editor closes itself
+    EXPECT_EQ(grid.GetInPlaceEdit()->m_hWnd, nullptr);
+
+    // Back in the active window nothing is told twice.
+    W()->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W()->window()));
+    EXPECT_EQ(owner.Notices(GVN_ENDLABELEDIT).size(), 1u);
+}
+
 TEST_F(GridEdit, EscapeRestoresTheTextAndReportsNoChange) {
     owner.openEditor = true;
     FocusOn(4, 2);
