@@ -269,6 +269,7 @@ CString CMeterView::FormatReading(double value) {
 
 void CMeterView::ShowReadings(double r1, double r2, double r3, double r4) {
     const double readings[kMeters] = {r1, r2, r3, r4};
+    m_readingShown = true;
     const CSettings* settings = Settings();
     for (int i = 0; i < kMeters; ++i) {
         const auto k = static_cast<size_t>(i);
@@ -374,7 +375,12 @@ void CMeterView::ApplyUnitSettings() {
         SetMeterCaption(i, CString::Formatted("%s (%s)", record.name, unit));
         if (m_doc && m_doc->GetLogger()) m_doc->GetMeterReading(i, readings[i]);
     }
-    ShowReadings(readings[0], readings[1], readings[2], readings[3]);
+    if (m_readingShown) {
+        ShowReadings(readings[0], readings[1], readings[2], readings[3]);
+        return;
+    }
+    for (int i = 0; i < kMeters; ++i)
+        KeepRangeInChosenUnit(i);
 }
 
 // ---- panels and commands

@@ -107,6 +107,8 @@ private:
     // change converts them as it converts the readings.
     std::array<SensorQuantity, kMeters> m_rangeQuantity{};
     std::array<int, kMeters> m_rangeUnit{};
+    // A QK sends the meters no live values: until a reading has come, none is shown.
+    bool m_readingShown = false;
     std::array<BYTE, kMeters> m_kind{kAnalog, kBar, kChange, kDigital};
     std::array<BYTE, kMeters> m_shownKind{kNone, kNone, kNone, kNone};
     std::array<BYTE, kMeters> m_selected{0, 0, 0, 0};

@@ -272,6 +272,27 @@ TEST_F(MeterViewTest, SensorsGiveCaptionsAndRangesInTheChosenUnits) {
     EXPECT_DOUBLE_EQ(KnobValue(2), 32) << "the logger's latest value is 0 C";
 }
 
+// A QK sends the meters no live values: a unit change before any reading converts the ranges and
+// makes up no reading.
+TEST_F(MeterViewTest, AUnitChangeBeforeAnyReadingShowsNone) {
+    settings.m_temperatureUnit = 0;
+    doc.m_meterChannels[2] = 4;
+    view.SetMeterSensor(2, 4);
+    const CString digits = DigitText(2);
+    const COLORREF lamp = LampColour(2);
+    const double lo = view.GetMinimum(2), hi = view.GetMaximum(2);
+    settings.m_temperatureUnit = 1;
+    view.ApplyUnitSettings();
+    EXPECT_EQ(view.GetLabel(2).GetWindowText(),
+              "Temperature (\xC2\xB0"
+              "F)");
+    EXPECT_EQ(DigitText(2), digits) << "no reading";
+    EXPECT_EQ(LampColour(2), lamp);
+    EXPECT_EQ(KnobValue(2), view.GetMinimum(2)) << "the needle rests at the start";
+    EXPECT_NEAR(view.GetMinimum(2), lo * 9 / 5 + 32, 1e-6);
+    EXPECT_NEAR(view.GetMaximum(2), hi * 9 / 5 + 32, 1e-6);
+}
+
 // A sensor's name is the user's: its "&" is shown, as on the knob, slide and lamp.
 TEST_F(MeterViewTest, ACaptionShowsItsAmpersandAsTyped) {
     const CString caption = "Tom & Jerry, R&D";
