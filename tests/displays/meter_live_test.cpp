@@ -135,9 +135,10 @@ TEST_F(MeterLive, EveryKindOfMeterShowsItsRangeInTheChosenUnits) {
         {2, 1, deg + "K", "psi", 263.15, 313.15, 273.15, 109.52 * 0.1450377},
         {0, 0, deg + "C", "kPa", -10, 40, 0, 109.52},
     };
-    // Temperature on meter 1, pressure on meter 3; the logger's latest readings are 0.
+    // Temperature on meter 1, pressure on meter 3; the logger's live readings, all 0, are shown.
     doc.m_meterChannels[2] = 6;
     meters.SetMeterSensor(2, 6);
+    meters.ShowReadings(0, 0, 0, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.temperature + " " + c.pressure);
         ChooseUnits(modals, c.temperatureUnit, c.pressureUnit);
