@@ -137,6 +137,14 @@ protected:
         ASSERT_TRUE(dorvik->QueueWriteLoggingRegime(51, 0x7F, length, 1));  // 20 ms
         dorvik->StartCommandTimer(50);
     }
+    // The user is told of the lost link once.
+    void StartARunTheLoggerHangsUpAfterFourRecords() {
+        Start();
+        ASSERT_TRUE(Wait([&] { return Found(); }));
+        line.WithModelAs<QkModel>([](QkModel& m) { m.hangUpAfterRecords = 4; });
+        prompts.ExpectMessage(CDorvik::kLinkLostText, IDOK);
+        StartRun(100);
+    }
     bool ComLoggerUntouched() {
         return comLogger.line.Received().empty() && comLogger.line.LostInput() == 0;
     }
@@ -181,11 +189,7 @@ TEST_F(LoggerOverBluetooth, FindsTheQKAndRecordsALiveRun) {
 }
 
 TEST_F(LoggerOverBluetooth, AHangUpMidRunEndsTheRunOnceAndASearchReconnects) {
-    Start();
-    ASSERT_TRUE(Wait([&] { return Found(); }));
-    line.WithModelAs<QkModel>([](QkModel& m) { m.hangUpAfterRecords = 4; });
-    prompts.ExpectMessage(CDorvik::kLinkLostText, IDOK);
-    StartRun(100);
+    ASSERT_NO_FATAL_FAILURE(StartARunTheLoggerHangsUpAfterFourRecords());
     ASSERT_TRUE(Wait([&] { return host.Count(UM_RUN_ENDED) == 1; }));
     RunFor(150);
     EXPECT_EQ(host.Count(UM_RUN_ENDED), 1u);
@@ -210,11 +214,7 @@ TEST_F(LoggerOverBluetooth, AHangUpMidRunEndsTheRunOnceAndASearchReconnects) {
 
 // The program reads only once the link is down: what the logger sent before hanging up is kept.
 TEST_F(LoggerOverBluetooth, RecordsSentBeforeAHangUpAreKeptWhenReadAfterIt) {
-    Start();
-    ASSERT_TRUE(Wait([&] { return Found(); }));
-    line.WithModelAs<QkModel>([](QkModel& m) { m.hangUpAfterRecords = 4; });
-    prompts.ExpectMessage(CDorvik::kLinkLostText, IDOK);
-    StartRun(100);
+    ASSERT_NO_FATAL_FAILURE(StartARunTheLoggerHangsUpAfterFourRecords());
     ASSERT_TRUE(Wait(
         [&] { return line.WithModelAs<QkModel>([](QkModel& m) { return m.recordsSent > 0; }); }));
     // No tick of the program's meanwhile: the clock stands.
