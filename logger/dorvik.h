@@ -427,6 +427,9 @@ public:
     static constexpr const char* kDownloadFailedText = "Download Failed";
     // A text of ours: the stored set holds no samples, or none of its channels can be read.
     static constexpr const char* kDataSetEmptyText = "The data set is empty";
+    // A text of ours, with the measurement's name: a downloaded timing set gives none of it.
+    static constexpr const char* kTimingNoValueText =
+        "No value for %s: the events of this timing set give none.";
     static constexpr UINT kDownloadPeriodMs = 150;
     // A block or timing download that hears nothing for this long has failed.
     static constexpr ULONGLONG kDownloadSilenceMs = 2000;

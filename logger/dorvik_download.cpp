@@ -24,6 +24,23 @@ constexpr DWORD kBlockData = 256;
 constexpr BYTE kKeepEnabledKind = 2;  // a set whose stored channels keep their enabled flags
 constexpr BYTE kHeartRateSensor = 3;
 
+// The timing wizard's words for measurement `code` (method x 10 + measurement).
+CString TimingMeasurementName(int code) {
+    static constexpr const char* kMeasurements[] = {"Time", "Velocity", "Acceleration"};
+    const int measurement = code % 10, method = code / 10;
+    if (measurement < 0 || measurement > 2) return "the chosen measurement";
+    CString name = kMeasurements[measurement];
+    switch (method) {
+        case 0:
+            return name + " at one gate";
+        case 1:
+            return name + " between gates";
+        default:
+            return name +
+                   (measurement == 0 ? " of a pendulum (one gate)" : " in a collision (two gates)");
+    }
+}
+
 }  // namespace
 
 // ---- the download timer
@@ -411,7 +428,14 @@ bool CDorvik::OnTimingDownloadData() {
                                                m_timingTimes, m_timingInputA, m_timingInputB, code,
                                                m_settings ? m_settings->m_timingDistance1 : 0,
                                                m_settings ? m_settings->m_timingDistance2 : 0);
-    if (!fits) ReportTimingMismatch();
+    if (!fits) {
+        ReportTimingMismatch();
+    } else if ((!y[0] || y[0]->empty()) && (!y[1] || y[1]->empty())) {
+        // A stored set can be read only between gates: its events may never have blocked gate 2,
+        // and an empty data set alone would not say why.
+        PostUserMessage(
+            CString::Formatted(kTimingNoValueText, TimingMeasurementName(code).GetString()));
+    }
     SendToHost(UM_FETCH_PROGRESS, 0, 0);
     SendToHost(UM_RUN_ENDED);
     m_downloadBuffer.clear();

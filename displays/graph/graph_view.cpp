@@ -40,6 +40,21 @@ bool HasNoSensor(const CDataTreeBrench* d) {
     return d && d->m_inputKind == kNoSensor;
 }
 
+// A sensor's temperature is held in °C and its pressure in kPa whatever unit the settings show:
+// those change only an axis's labels, so one scale serves both.
+CString HeldUnit(const CDataTreeBrench* d) {
+    if (!HasNoSensor(d)) {
+        if (IsTemperatureSensor(d)) return "°C";
+        if (IsPressureSensor(d)) return "kPa";
+    }
+    return d->m_unit;
+}
+
+// Loggers write "KPa" where a file writes "kPa".
+bool SameHeldUnit(const CDataTreeBrench* a, const CDataTreeBrench* b) {
+    return HeldUnit(a).CompareNoCase(HeldUnit(b)) == 0;
+}
+
 CString AxisCaption(const CDataTreeBrench* d) {
     return d->m_name + "(" + d->m_unit + ")";
 }
@@ -193,32 +208,33 @@ int CGraphView::SharedAxisPlot(const CDataTreeBrench* ds, int before) const {
         const CDataTreeBrench* d = m_plots[i].dataSet;
         if (d && ds->HasLink(d->m_id)) return i;
     }
-    if (HasNoSensor(ds)) {
-        for (int i = before - 1; i >= 0; --i) {
-            const CDataTreeBrench* d = m_plots[i].dataSet;
-            if (HasNoSensor(d) && d->m_unit == ds->m_unit) return i;
-        }
-        return -1;
-    }
-    if (ds->m_secondValue == 0) return -1;
     auto last = [&](auto matches) {
         for (int i = before - 1; i >= 0; --i)
-            if (m_plots[i].dataSet && !HasNoSensor(m_plots[i].dataSet) &&
-                matches(m_plots[i].dataSet))
-                return i;
+            if (m_plots[i].dataSet && matches(m_plots[i].dataSet)) return i;
         return -1;
     };
-    int share = IsTemperatureSensor(ds)
-                    ? last([](const CDataTreeBrench* d) { return IsTemperatureSensor(d); })
-                    : -1;
-    const BYTE kind = static_cast<BYTE>(ds->m_inputKind & 0xFF);
-    auto bySensor = [&](BYTE code) {
-        return last([code](const CDataTreeBrench* d) {
-            return d->m_inputKind == code || d->m_sensorId == code;
-        });
-    };
-    if (share < 0 && IsExternalInput(ds)) share = bySensor(ds->m_sensorId);
-    if (share < 0) share = bySensor(kind);
+    // A file's column is read against a run's scale of the same unit, so that the two compare.
+    if (HasNoSensor(ds))
+        return last([ds](const CDataTreeBrench* d) { return SameHeldUnit(d, ds); });
+    int share = -1;
+    if (ds->m_secondValue != 0) {
+        auto logged = [&](auto matches) {
+            return last([&](const CDataTreeBrench* d) { return !HasNoSensor(d) && matches(d); });
+        };
+        if (IsTemperatureSensor(ds))
+            share = logged([](const CDataTreeBrench* d) { return IsTemperatureSensor(d); });
+        const BYTE kind = static_cast<BYTE>(ds->m_inputKind & 0xFF);
+        auto bySensor = [&](BYTE code) {
+            return logged([code](const CDataTreeBrench* d) {
+                return d->m_inputKind == code || d->m_sensorId == code;
+            });
+        };
+        if (share < 0 && IsExternalInput(ds)) share = bySensor(ds->m_sensorId);
+        if (share < 0) share = bySensor(kind);
+    }
+    if (share < 0)
+        share =
+            last([ds](const CDataTreeBrench* d) { return HasNoSensor(d) && SameHeldUnit(d, ds); });
     return share;
 }
 
@@ -384,9 +400,20 @@ void CGraphView::RelinkSensorlessPlots() {
         for (int q = 0; q < m_plotCount; ++q)
             if (p != q && (involved(p) || involved(q))) m_plots[p].RemoveLink(q);
     for (int p = 1; p < m_plotCount; ++p) {
-        if (!involved(p)) continue;
         const int share = SharedAxisPlot(m_plots[p].dataSet, p);
-        if (share >= 0) JoinPlot(p, share);
+        if (share < 0 || !(involved(p) || involved(share))) continue;
+        // Whole groups meet: a sensor's plot brings the plots saved on its scale along.
+        std::vector<int> mine{p}, theirs{share};
+        for (int i = 0; i < m_plots[p].linkCount; ++i)
+            mine.push_back(m_plots[p].links[i]);
+        for (int i = 0; i < m_plots[share].linkCount; ++i)
+            theirs.push_back(m_plots[share].links[i]);
+        for (int a : mine)
+            for (int b : theirs)
+                if (a >= 0 && a < kMaxPlots && b >= 0 && b < kMaxPlots) {
+                    m_plots[a].AddLink(b, a);
+                    m_plots[b].AddLink(a, b);
+                }
     }
 }
 

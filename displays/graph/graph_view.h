@@ -50,8 +50,8 @@ public:
     int FindPlotBySensor(BYTE code) const;
     int FindPlotByDataSet(DWORD id) const;
     // The plot among positions 0 to `before`-1 whose Y axis a new plot of the data set shares, or
-    // -1: a fitted line its source's, a set of no sensor the last one of no sensor with the same
-    // unit text, a sensor's the last of its kind.
+    // -1: a fitted line its source's, a set of no sensor the last one whose values are held in
+    // its unit, a sensor's the last of its kind, else the last set of no sensor in its unit.
     int SharedAxisPlot(const CDataTreeBrench* dataSet, int before) const;
     void LinkNewPlot(int position);
     void LinkRelatedPlots(const CDataTreeBrench* dataSet);
@@ -357,6 +357,7 @@ public:
     LONG m_lastX = 0, m_lastY = 0;
     LONG m_downX = 0, m_downY = 0;
     graph_axis::Pointer m_pointer = graph_axis::Pointer::kArrow;
+    int m_pointerRegion = 0;  // under the mouse when it last moved
     // The plot (1-based) and point the last plot click hit.
     LONG m_clickedPlot = 0;
     LONG m_clickedPoint = -1;
@@ -421,6 +422,8 @@ private:
     void BindControlEvents();
     // The mouse pointer for the region and the view's modes.
     void SetPointer(int region);
+    // A mode changed: the pointer shows it at once, not at the next mouse move.
+    void FollowModePointer();
     // One step of a strip drag: the axis maximum moves by a tenth of the range, at least 0.1;
     // false when the range would be empty and the old one was put back.
     bool DragAxis(int axis, bool raise);

@@ -225,6 +225,7 @@ void CGraphView::SetMoveAnnotationMode(BOOL on) {
             m_frame->m_moveAnnotationOn = TRUE;
         }
         if (main) main->m_moveAnnotationsOn = 1;
+        FollowModePointer();
         return;
     }
     m_moveAnnotationMode = 0;
@@ -240,6 +241,7 @@ void CGraphView::SetMoveAnnotationMode(BOOL on) {
         m_frame->m_moveAnnotationOn = FALSE;
     }
     if (main) main->m_moveAnnotationsOn = 0;
+    FollowModePointer();
 }
 
 void CGraphView::OnShowAnnotations() {

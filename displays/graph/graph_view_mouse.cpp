@@ -144,6 +144,7 @@ void CGraphView::SetPointer(int region) {
     modes.moveAnnotation = m_moveAnnotationMode;
     modes.annotationSelected = m_annotationSelected;
     modes.erase = m_eraseMode;
+    m_pointerRegion = region;
     m_pointer = graph_axis::PointerFor(region, modes);
     if (QWidget* w = m_graph.GetWidget()) w->setCursor(CursorOf(m_pointer));
 }
@@ -251,12 +252,17 @@ void CGraphView::OnPlotAreaClick(SHORT button, SHORT, double x, double y) {
 
 // ---- predict mode ----
 
+void CGraphView::FollowModePointer() {
+    SetPointer(m_pointerRegion);
+}
+
 void CGraphView::LeavePanZoomModes() {
     if (!m_panMode && !m_zoomMode) return;
     m_panMode = m_zoomMode = 0;
     m_graph.SetTrackMode(m_cursorCount > 0 ? 2 : 1);
     if (m_frame) m_frame->m_panOn = m_frame->m_zoomOn = FALSE;
     if (CMainFrame* f = MainFrame()) f->m_panModeOn = f->m_zoomModeOn = 0;
+    FollowModePointer();
 }
 
 void CGraphView::ToggleErasePrediction() {
@@ -267,6 +273,7 @@ void CGraphView::ToggleErasePrediction() {
         m_frame->m_eraseOn = m_eraseMode;
         m_frame->m_predictDrawing = m_eraseMode ? 0 : 1;
     }
+    FollowModePointer();
 }
 
 void CGraphView::TogglePredictMode() {
@@ -287,6 +294,7 @@ void CGraphView::TogglePredictMode() {
             m_frame->m_paused = TRUE;
             m_frame->m_eraseEnabled = m_frame->m_addPredictionEnabled = TRUE;
         }
+        FollowModePointer();
         return;
     }
     if (m_eraseMode) ToggleErasePrediction();
@@ -307,6 +315,7 @@ void CGraphView::TogglePredictMode() {
         m_frame->m_paused = FALSE;
         m_frame->m_eraseEnabled = m_frame->m_addPredictionEnabled = FALSE;
     }
+    FollowModePointer();
 }
 
 void CGraphView::OnAddPrediction() {

@@ -167,6 +167,7 @@ void CGraphView::SetPanMode(BOOL on) {
     if (m_frame) m_frame->m_panOn = on;
     if (main) main->m_panModeOn = on;
     m_graph.SetTrackMode(on ? 3 : m_cursorCount > 0 ? 2 : 1);
+    FollowModePointer();
 }
 
 void CGraphView::SetZoomMode(BOOL on) {
@@ -175,6 +176,7 @@ void CGraphView::SetZoomMode(BOOL on) {
     if (m_frame) m_frame->m_zoomOn = on;
     if (main) main->m_zoomModeOn = on;
     m_graph.SetTrackMode(on ? 6 : m_cursorCount > 0 ? 2 : 1);
+    FollowModePointer();
 }
 
 void CGraphView::OnPanMode() {

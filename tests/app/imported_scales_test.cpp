@@ -6,10 +6,13 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QTest>
 #include <cmath>
 #include <map>
 
 #include "RES/commands.h"
+#include "RES/dialogs/option_dialogs.h"
+#include "RES/dialogs/selective_download.h"
 #include "RES/dialogs/xy_setting.h"
 #include "RES/graph_bars.h"
 #include "app/data_tree_view.h"
@@ -18,7 +21,9 @@
 #include "app/varnel_doc.h"
 #include "displays/graph/graph_frame.h"
 #include "displays/graph/graph_view.h"
+#include "experiment/setup_view.h"
 #include "logger/dorvik.h"
+#include "logger/helpers.h"
 #include "logger/settings.h"
 #include "models/graph_axis.h"
 #include "models/graph_tree.h"
@@ -26,10 +31,12 @@
 #include "platform/activex/graph_layout.h"
 #include "platform/activex/graph_model.h"
 #include "platform/ui/controls.h"
+#include "tests/support/core/logger_link.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
 #include "tests/support/program.h"
 #include "tests/support/user_commands.h"
+#include "tools/dorvik-sim/qk_model.h"
 
 namespace {
 
@@ -105,6 +112,13 @@ protected:
         p.layout = pg::ComputeLayout(*p.state, QSizeF(size));
         return p;
     }
+    // A logger's temperature is kept in °C and its pressure in kPa; units in any letter case.
+    static CString HeldUnit(const CDataTreeBrench* d) {
+        CString unit = d->m_unit;
+        if (d->m_inputKind != 255 && IsTemperatureSensor(d)) unit = "°C";
+        if (d->m_inputKind != 255 && IsPressureSensor(d)) unit = "kPa";
+        return unit.MakeLower();
+    }
     // The data set drawn by control plot `k` (0-based).
     const CDataTreeBrench* SetOf(size_t k) const { return doc->GetGraphView()->m_plots[k].dataSet; }
 
@@ -145,16 +159,19 @@ protected:
     // points are where the scale it lies on puts their values.
     // `covered` plots lie under others drawn on them (a fit over its points): only their scale
     // is checked.
+    // `heldUnits` groups a sensor's plots by the unit its values are held in, whatever unit
+    // the settings show them in, and a caption then gives the shown unit.
     void ExpectEachOnItsScale(const std::string& file, const std::string& when,
                               CString* left = nullptr, CString* right = nullptr,
-                              const std::vector<size_t>& covered = {}, bool exactRange = true) {
+                              const std::vector<size_t>& covered = {}, bool exactRange = true,
+                              bool heldUnits = false) {
         SCOPED_TRACE(when);
         const CGraphView* view = doc->GetGraphView();
         const auto n = static_cast<size_t>(view->m_plotCount);
         std::vector<CString> units;
         std::vector<size_t> group(n);
         for (size_t k = 0; k < n; ++k) {
-            const CString& u = SetOf(k)->m_unit;
+            const CString u = heldUnits ? HeldUnit(SetOf(k)) : SetOf(k)->m_unit;
             const auto it = std::find(units.begin(), units.end(), u);
             group[k] = static_cast<size_t>(it - units.begin());
             if (it == units.end()) units.push_back(u);
@@ -172,7 +189,10 @@ protected:
             if (g < 2) {
                 ASSERT_NE(scale, nullptr);
                 const CDataTreeBrench* head = SetOf(members[0]);
-                EXPECT_EQ(scale->caption, head->m_name + "(" + head->m_unit + ")");
+                if (heldUnits)
+                    EXPECT_EQ(scale->caption.Find(head->m_name + "("), 0) << scale->caption;
+                else
+                    EXPECT_EQ(scale->caption, head->m_name + "(" + head->m_unit + ")");
             } else {
                 scale = &p.state->YAxisOf(p.state->plots.at(members[0]));
                 for (bool far : {false, true})
@@ -422,6 +442,202 @@ TEST_F(ImportedScales, YVersusXPairsBySampleAndLeavesAMissingSampleOpen) {
         ASSERT_TRUE(testing_support::UseCommand(*graph->GetFrame(), ID_GV_Y_VS_X));
         ASSERT_EQ(graph->m_yVsX, 0);
     }
+}
+
+// ---- a run's curves beside a file's
+
+// The QK's raw readings, live and stored: Temperature about 39-45 °C, Pressure 101.7-105 kPa.
+WORD RunRaw(int channel, DWORD sample) {
+    return static_cast<WORD>(channel == 0 ? 420 + 6 * sample : 520 + 2 * sample);
+}
+
+// A QK whose memory holds a run of Temperature and Pressure, 10 samples at 50 a second.
+std::unique_ptr<dorvik_sim::QkModel> QkWithARun() {
+    auto qk = std::make_unique<dorvik_sim::QkModel>();
+    qk->rawValue = RunRaw;
+    dorvik_sim::QkStoredSet set = dorvik_sim::MakeStoredSet(0x11, 10, RunRaw);
+    set.kind = 1;
+    set.period[0] = 16;
+    set.period[1] = 20;
+    qk->storedSets[0] = set;
+    return qk;
+}
+
+// A teacher's file at the run's rate: Temperature 20-30 °C, Pressure 101.3-104.7 kPa.
+const std::string kTeachersFile =
+    "Time (s),Temperature (\xC2\xB0"
+    "C),Pressure (kPa)\r\n"
+    "0,20,101.3\r\n0.02,22,102\r\n0.04,24,102.7\r\n"
+    "0.06,26,103.3\r\n0.08,28,104\r\n0.1,30,104.7\r\n";
+
+// The whole program with a simulated QK, set up for Temperature and Pressure at 50/s, adding
+// each run, download and import to what the graph shows.
+class RunBesideFile : public ImportedScales {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(LoggerIdle());
+        CSetupView& setup = *doc->GetSetupView();
+        for (int k = 0; k < CSetupView::kSensors; ++k) {
+            const bool wanted = k == CSetupView::kTemperature || k == CSetupView::kPressure;
+            if (setup.GetSwitch(k).GetValue() == wanted) continue;
+            QWidget* w = setup.GetSwitch(k).GetControl()->GetWidget();
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        }
+        ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetRateCombo(), CString("50/s")));
+        // Shorter than any recording time the list offers: the simulator keeps real time.
+        doc->GetLogger()->SetRunLength(10);
+        modals.ExpectMenu([](CMenu&) { return ID_DROP_ADD; });
+        ASSERT_TRUE(testing_support::PressDropDownArrow(*frame, ID_RUN_TB));
+        ASSERT_EQ(doc->GetSettings()->m_recordingMode, 2);
+    }
+    bool Wait(const std::function<bool()>& done) { return testing_support::RunUntil(clock, done); }
+    bool LoggerIdle() {
+        CDorvik& logger = *doc->GetLogger();
+        return Wait([&] {
+            return logger.IsConnected() && logger.IsCommandQueueEmpty() &&
+                   !logger.IsCommandTimerOn() && !logger.IsDetectionTimerOn();
+        });
+    }
+    void Run() {
+        const int before = graph->m_plotCount;
+        ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_LOGGER_RUN));
+        ASSERT_TRUE(Wait([&] { return doc->m_runInProgress && doc->m_currentRunCount == 2; }));
+        ASSERT_TRUE(Wait([&] { return !doc->m_runInProgress; }));
+        ASSERT_TRUE(LoggerIdle());
+        ASSERT_EQ(graph->m_plotCount, before + 2);
+    }
+    void Download() {
+        modals.ExpectDialog(IDD_SELECTIVE_DOWNLOAD, [](CDialog& d) {
+            testing_support::Press(d, IDC_DOWNLOAD_ROW_FIRST);
+            testing_support::Press(d, IDOK);
+        });
+        const int before = graph->m_plotCount;
+        const CDataTreeBrench* last = doc->m_currentDownload;
+        ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_LOGGER_DOWNLOAD));
+        ASSERT_TRUE(Wait([&] {
+            return doc->m_currentDownload != last && !doc->m_runInProgress && modals.Pending() == 0;
+        }));
+        ASSERT_TRUE(LoggerIdle());
+        ASSERT_EQ(graph->m_plotCount, before + 2);
+    }
+    void ChooseTemperatureUnit(int unit) {
+        modals.ExpectDialog(IDD_UNIT_SETTINGS, [unit](CDialog& d) {
+            testing_support::ChooseComboEntry(d, IDC_TEMPERATURE_UNIT, unit);
+            testing_support::Press(d, IDOK);
+        });
+        ASSERT_TRUE(testing_support::UseCommand(*frame, ID_UNIT_SETTINGS));
+        ASSERT_EQ(doc->GetSettings()->m_temperatureUnit, unit);
+    }
+    // The value the left scale's labels give at the pixel where the imported Temperature's
+    // point `i` is drawn.
+    double LeftLabelAtImportedPoint(const Picture& p, size_t i) const {
+        const pg::Axis* left = p.Scale(false);
+        size_t k = 0;
+        while (k < p.state->plots.size() && SetOf(k)->m_inputKind != 255)
+            ++k;
+        if (!left || k == p.state->plots.size()) return NAN;
+        const pg::Plot& plot = p.state->plots.at(k);
+        const double pixel = p.layout.Y(*left).ToPixel(plot.points->Y()[i]);
+        return left->format.Apply(p.layout.Y(*left).FromPixel(pixel));
+    }
+
+    testing_support::SimulatedComPort qk{3, QkWithARun()};
+};
+
+struct Order {
+    const char* name;
+    bool download;  // the run comes from the logger's memory, not live
+    bool runFirst;
+};
+
+void PrintTo(const Order& o, std::ostream* out) {
+    *out << o.name;
+}
+
+class RunAndFile : public RunBesideFile, public testing::WithParamInterface<Order> {};
+
+// Temperature beside Temperature, Pressure ("KPa" from the logger) beside Pressure ("kPa" from
+// the file): two scales, each curve read at its values on its own, in every order, in °F, and
+// after the project is saved and opened again.
+TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
+    const Order& o = GetParam();
+    const auto logged = [&] {
+        if (o.download)
+            Download();
+        else
+            Run();
+    };
+    if (o.runFirst) {
+        ASSERT_NO_FATAL_FAILURE(logged());
+    }
+    ASSERT_NO_FATAL_FAILURE(Import("teacher.csv", kTeachersFile));
+    if (!o.runFirst) {
+        ASSERT_NO_FATAL_FAILURE(logged());
+    }
+    ASSERT_EQ(graph->m_plotCount, 4);
+    CString left, right;
+    ExpectEachOnItsScale(o.name, "both shown", &left, &right, {}, false, true);
+    EXPECT_EQ(left.Find("Temperature("), 0) << left;
+    EXPECT_EQ(right.Find("Pressure("), 0) << right;
+    Picture p = Take(std::string(o.name) + ", both shown");
+    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), 20, 0.05);
+
+    // The run's axis in °F reads the file's 20 °C as 68 °F.
+    ChooseTemperatureUnit(1);
+    ExpectEachOnItsScale(o.name, "in F", &left, nullptr, {}, false, true);
+    p = Take(std::string(o.name) + ", in F");
+    const bool fahrenheit = left ==
+                            "Temperature(\xC2\xB0"
+                            "F)";
+    if (o.runFirst) {
+        EXPECT_TRUE(fahrenheit) << left;
+    }
+    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), fahrenheit ? 68 : 20, 0.05);
+
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
+    const CString path = CVarnelDoc::GetProjectFolder() + "Beside.vnp";
+    modals.ExpectFileDialog(path);
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE));
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_NEW_PROJECT));
+    ASSERT_EQ(graph->m_plotCount, 0);
+    modals.ExpectFileDialog(path);
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_OPEN));
+    ASSERT_EQ(modals.Pending(), 0u);
+    ASSERT_EQ(doc->GetGraphView()->m_plotCount, 4);
+    ExpectEachOnItsScale(o.name, "opened", &left, &right, {}, false, true);
+    p = Take(std::string(o.name) + ", opened");
+    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), fahrenheit ? 68 : 20, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RunAndFile,
+                         testing::Values(Order{"live run then file", false, true},
+                                         Order{"file then live run", false, false},
+                                         Order{"download then file", true, true},
+                                         Order{"file then download", true, false}),
+                         [](const testing::TestParamInfo<Order>& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+// A file's temperature in °F is not the run's °C, though the run is shown in °F: the file's
+// curve keeps a scale of its own.
+TEST_F(RunBesideFile, AFileColumnInFahrenheitKeepsItsOwnScaleBesideARunShownInFahrenheit) {
+    ChooseTemperatureUnit(1);
+    ASSERT_NO_FATAL_FAILURE(Run());
+    ASSERT_NO_FATAL_FAILURE(Import("fahrenheit.csv",
+                                   "Time (s),Temperature (\xC2\xB0"
+                                   "F)\r\n0,68\r\n0.02,72\r\n0.04,76\r\n"
+                                   "0.06,80\r\n0.08,84\r\n0.1,86\r\n"));
+    ASSERT_EQ(graph->m_plotCount, 3);
+    CString left, right;
+    ExpectEachOnItsScale("fahrenheit", "imported", &left, &right, {}, false, true);
+    EXPECT_EQ(left,
+              "Temperature(\xC2\xB0"
+              "F)");
+    EXPECT_EQ(right.Find("Pressure("), 0) << right;
 }
 
 }  // namespace

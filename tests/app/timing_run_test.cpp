@@ -202,4 +202,38 @@ TEST_F(TimingRun, AStoredSetIsReadForWhatItCanGive) {
     EXPECT_NEAR((*sets[0]->m_y)[0], 0.8, 1e-9);
 }
 
+// Events at gate 1 alone, blocked and free in turn half a second apart: the stored set read back
+// between gates gives no value, and the download says so, naming the measurement, where it would
+// otherwise leave an empty data set without a word.
+TEST_F(TimingRun, AStoredSetThatGivesNoValueForTheMeasurementSaysSo) {
+    WithModel<QkModel>([](QkModel& m) {
+        m.storedSets[0] = dorvik_sim::MakeTimingSet({{1, Ticks(1.0)},
+                                                     {0, Ticks(1.5)},
+                                                     {1, Ticks(2.0)},
+                                                     {0, Ticks(2.5)},
+                                                     {1, Ticks(3.0)},
+                                                     {0, Ticks(3.5)}});
+        return 0;
+    });
+    settings.m_timingMeasurement = 0;
+    settings.m_timingMethod = 0;
+    modals.ExpectDialog(IDD_SELECTIVE_DOWNLOAD,
+                        [](CDialog& d) { testing_support::Press(d, IDOK); });
+    modals.ExpectDialog(IDD_PROPERTY_SHEET,
+                        [](CDialog& d) { testing_support::Press(d, CTimingWizard::kFinishId); });
+    modals.ExpectMessage(
+        "No value for Time between gates: the events of this timing set give none.", IDOK);
+    const int number = CVarnelDoc::GetExperimentCounter();
+    Command(ID_LOGGER_DOWNLOAD);
+    ASSERT_TRUE(Wait([&] { return modals.Pending() == 0; }, kPatience));
+    clock.Advance(500);
+    EXPECT_EQ(settings.m_timingMethod, 1);
+    const CDataTreeBrench* experiment =
+        doc.m_dataList.FindByName(CString::Formatted("Exp. %d", number));
+    ASSERT_NE(experiment, nullptr);
+    const auto sets = DataSetsOf(experiment);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->GetYCount(), 0);
+}
+
 }  // namespace
