@@ -580,13 +580,13 @@ TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
     ExpectEachOnItsScale(o.name, "both shown", &left, &right, {}, false, true);
     EXPECT_EQ(left.Find("Temperature("), 0) << left;
     EXPECT_EQ(right.Find("Pressure("), 0) << right;
-    Picture p = Take(std::string(o.name) + ", both shown");
+    Picture p = Take("imported scales " + std::string(o.name) + ", both shown");
     EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), 20, 0.05);
 
     // The run's axis in °F reads the file's 20 °C as 68 °F.
     ChooseTemperatureUnit(1);
     ExpectEachOnItsScale(o.name, "in F", &left, nullptr, {}, false, true);
-    p = Take(std::string(o.name) + ", in F");
+    p = Take("imported scales " + std::string(o.name) + ", in F");
     const bool fahrenheit = left ==
                             "Temperature(\xC2\xB0"
                             "F)";
@@ -606,8 +606,24 @@ TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
     ASSERT_EQ(modals.Pending(), 0u);
     ASSERT_EQ(doc->GetGraphView()->m_plotCount, 4);
     ExpectEachOnItsScale(o.name, "opened", &left, &right, {}, false, true);
-    p = Take(std::string(o.name) + ", opened");
+    p = Take("imported scales " + std::string(o.name) + ", opened");
     EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), fahrenheit ? 68 : 20, 0.05);
+
+    // The run's curves unticked in the data map, and its Temperature ticked again: it finds no
+    // curve of its sensor and lies on the file's Temperature scale.
+    std::vector<const CDataTreeBrench*> run;
+    for (size_t k = 0; k < 4; ++k)
+        if (SetOf(k)->m_inputKind != 255) run.push_back(SetOf(k));
+    ASSERT_EQ(run.size(), 2u);
+    for (const CDataTreeBrench* d : run)
+        tree->DisplayPlot(tree->FindDataSetItem(d->m_id));
+    ASSERT_EQ(graph->m_plotCount, 2);
+    tree->DisplayPlot(tree->FindDataSetItem(run[0]->m_id));
+    ASSERT_EQ(graph->m_plotCount, 3);
+    ExpectEachOnItsScale(o.name, "ticked again", &left, &right, {}, false, true);
+    EXPECT_EQ(left,
+              "Temperature(\xC2\xB0"
+              "C)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, RunAndFile,

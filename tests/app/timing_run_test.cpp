@@ -225,12 +225,16 @@ TEST_F(TimingRun, AStoredSetThatGivesNoValueForTheMeasurementSaysSo) {
         "No value for Time between gates: the events of this timing set give none.", IDOK);
     const int number = CVarnelDoc::GetExperimentCounter();
     Command(ID_LOGGER_DOWNLOAD);
-    ASSERT_TRUE(Wait([&] { return modals.Pending() == 0; }, kPatience));
+    const CDataTreeBrench* experiment = nullptr;
+    ASSERT_TRUE(Wait(
+        [&] {
+            experiment = doc.m_dataList.FindByName(CString::Formatted("Exp. %d", number));
+            return experiment != nullptr;
+        },
+        kPatience));
     clock.Advance(500);
+    EXPECT_EQ(modals.Pending(), 0u);
     EXPECT_EQ(settings.m_timingMethod, 1);
-    const CDataTreeBrench* experiment =
-        doc.m_dataList.FindByName(CString::Formatted("Exp. %d", number));
-    ASSERT_NE(experiment, nullptr);
     const auto sets = DataSetsOf(experiment);
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0]->GetYCount(), 0);
