@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "platform/gdi/gdi.h"
 #include "platform/msg/keys.h"
@@ -176,8 +177,12 @@ void CHyperLink::PositionWindow() {
     QWidget* w = GetWidget();
     if (!w || !(m_style & kAutoSize)) return;
     const QFontMetrics metrics(w->font());
-    const QSize text = metrics.size(Qt::TextSingleLine, GetWindowText().ToQString());
+    QSize text = metrics.size(Qt::TextSingleLine, GetWindowText().ToQString());
     const QRect old = w->geometry();
+    if (m_givenWidth < 0) m_givenWidth = old.width();
+    // Fitted to its text, but no wider than its dialog made it: a longer text grows into the
+    // room around it as every text does, or is shortened with all of it in the tooltip.
+    text.setWidth(std::min(text.width(), m_givenWidth));
     QRect r = old;
     const DWORD style = GetStyle();
     if (style & SS_CENTERIMAGE) {

@@ -74,6 +74,7 @@ private:
     BOOL m_hover = FALSE;
     BOOL m_visited = FALSE;
     DWORD m_style = kDefaultStyle;
+    int m_givenWidth = -1;  // the width it was made with, which its text is fitted within
     CString m_url;
     CToolTipCtrl m_toolTip;
 

@@ -52,14 +52,18 @@ BOOL CDorvik::IsComPortAvailable(int port) {
     HANDLE handle = CreateFile(name.GetString(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         m_portOpenError = GetLastError();
+        const std::string why = LastErrorText();
         if (m_portOpenError == ERROR_PRIVILEGE_NOT_HELD)
             qCWarning(lcLogger,
                       "COM%d (%s) cannot be opened: permission denied; the user must be in the "
                       "group that owns the device (usually dialout)",
                       port, platform::ComPortDevice(port).GetString());
+        else if (m_portOpenError == ERROR_ACCESS_DENIED)
+            qCInfo(lcLogger, "COM%d (%s) cannot be opened: in use by another program", port,
+                   platform::ComPortDevice(port).GetString());
         else if (m_portOpenError != ERROR_FILE_NOT_FOUND)
-            qCInfo(lcLogger, "COM%d (%s) cannot be opened: error %u", port,
-                   platform::ComPortDevice(port).GetString(), unsigned(m_portOpenError));
+            qCInfo(lcLogger, "COM%d (%s) cannot be opened: %s", port,
+                   platform::ComPortDevice(port).GetString(), why.c_str());
         return FALSE;
     }
     m_portOpenError = ERROR_SUCCESS;

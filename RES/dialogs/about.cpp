@@ -15,7 +15,7 @@ const DialogTemplate& AboutTemplate() {
             dlg::LText("", IDC_ABOUT_LOGO, 7, 7, 32, 32),
             dlg::LText("Varnel", IDC_ABOUT_VERSION, 46, 10, 160, 10),
             dlg::LText("", IDC_ABOUT_NOTICE, 46, 26, 160, 30),
-            dlg::LText("", IDC_ABOUT_LINK, 46, 60, 160, 10),
+            dlg::LText("", IDC_ABOUT_LINK, 46, 60, 160, 10, SS_PATHELLIPSIS),
             dlg::DefPushButton("OK", IDC_ABOUT_OK, 163, 79, 50, 14),
         }};
     return t;

@@ -26,6 +26,7 @@
 #include "platform/base/log.h"
 #include "platform/base/mht_archive.h"
 #include "platform/gdi/printer.h"
+#include "platform/ui/modal_host.h"
 #include "platform/ui/shell.h"
 
 namespace platform::web {
@@ -300,12 +301,24 @@ protected:
                 QTimer::singleShot(0, this, [this, target] { load(target); });
                 return false;
             }
-            ShellExecute(nullptr, "open", CString(path), nullptr, nullptr, 1);
+            OpenOnDesktop(path, true);
             return false;
         }
-        ShellExecute(nullptr, "open", CString(url.toString(QUrl::FullyEncoded)), nullptr, nullptr,
-                     1);
+        OpenOnDesktop(url.toString(QUrl::FullyEncoded), false);
         return false;
+    }
+    // What the desktop opens nothing for is told to the user, once the engine has its answer.
+    void OpenOnDesktop(const QString& target, bool file) {
+        const auto code = reinterpret_cast<std::intptr_t>(
+            ShellExecute(nullptr, "open", CString(target), nullptr, nullptr, 1));
+        if (code > 32) return;
+        const QString scheme = QUrl(target).scheme();
+        const char* text = file ? (code == SE_ERR_FNF ? kLinkFileMissingText : kNoFileProgramText)
+                           : scheme == "http" || scheme == "https" ? kNoWebProgramText
+                                                                   : kNoLinkProgramText;
+        const CString message = CString::Formatted(text, CString(target).GetString());
+        QTimer::singleShot(0, this,
+                           [message] { AfxMessageBox(message, MB_ICONEXCLAMATION | MB_OK); });
     }
     // A link for a new window opens here: the pane is the only window.
     QWebEnginePage* createWindow(WebWindowType) override { return this; }

@@ -73,6 +73,13 @@ struct ServedFile {
 };
 std::optional<ServedFile> Serve(const QString& path);
 
+// What a click on a link that the desktop opens nothing for tells the user, with the link's target.
+constexpr const char* kNoWebProgramText =
+    "No program on this computer opens web pages.\nThe link leads to %s.";
+constexpr const char* kNoLinkProgramText = "No program on this computer opens this link:\n%s";
+constexpr const char* kNoFileProgramText = "No program on this computer opens this file:\n%s";
+constexpr const char* kLinkFileMissingText = "The file this link leads to was not found:\n%s";
+
 // A local file's address in our scheme, and back ("" for another scheme).
 QUrl WorksheetAddress(const QString& path);
 QString LocalPathOf(const QUrl& address);

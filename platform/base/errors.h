@@ -1,6 +1,8 @@
 #pragma once
 // System error codes, as the Windows calls report them, and the calling thread's last error.
 
+#include <string>
+
 #include "platform/base/types.h"
 
 constexpr LONG ERROR_SUCCESS = 0;
@@ -21,3 +23,9 @@ constexpr LONG ERROR_DEVICE_REMOVED = 1617;
 // Per thread, as on Windows.
 DWORD GetLastError();
 void SetLastError(DWORD error);
+// Sets the last error that a failed C library call gave as `errnum`, which the error's text keeps:
+// the Windows codes are fewer than the causes the system knows.
+void SetLastErrorFromErrno(DWORD error, int errnum);
+// The calling thread's last error in the system's words: the C library's text of the errno behind
+// it, else the code's own.
+std::string LastErrorText();

@@ -125,7 +125,8 @@ DWORD ErrorOfOpenErrno(int e) {
 }
 
 BOOL FailErrno() {
-    return Fail(ErrorOfErrno(errno));
+    SetLastErrorFromErrno(ErrorOfErrno(errno), errno);
+    return FALSE;
 }
 
 // The port of a handle, or null with ERROR_INVALID_HANDLE set (ERROR_INVALID_FUNCTION for a named
@@ -273,12 +274,13 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*shareMode*/, void* /*securi
     auto device = std::make_shared<Device>();
     device->fd = ::open(path.GetString(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device->fd < 0) {
-        SetLastError(ErrorOfOpenErrno(errno));
+        SetLastErrorFromErrno(ErrorOfOpenErrno(errno), errno);
         return INVALID_HANDLE_VALUE;
     }
     device->terminal = ::isatty(device->fd);
     if (::flock(device->fd, LOCK_EX | LOCK_NB) != 0) {
-        SetLastError(errno == EWOULDBLOCK ? ERROR_ACCESS_DENIED : ErrorOfErrno(errno));
+        SetLastErrorFromErrno(errno == EWOULDBLOCK ? ERROR_ACCESS_DENIED : ErrorOfErrno(errno),
+                              errno);
         return INVALID_HANDLE_VALUE;
     }
     return Handles().Add(std::move(device));

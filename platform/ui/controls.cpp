@@ -276,7 +276,8 @@ void CStatic::SetWindowText(LPCTSTR text) {
     if (!label) return;
     const DWORD type = GetStyle() & SS_TYPEMASK;
     if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_LEFTNOWORDWRAP)
-        platform::ShowControlText(label, StaticText(text, GetStyle()));
+        platform::ShowControlText(label, StaticText(text, GetStyle()),
+                                  (GetStyle() & SS_ELLIPSISMASK) == SS_PATHELLIPSIS);
     else
         label->setText(StaticText(text, GetStyle()));
 }

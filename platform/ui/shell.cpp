@@ -17,10 +17,9 @@ std::function<bool(const QUrl&)>& Opener() {
     return opener;
 }
 
-// Whether the desktop names a program for the file's type; without the query tool, the desktop
-// service is left to decide.
-bool HasProgramFor(const QString& path) {
-    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+// Whether the desktop names a program for a type ("text/csv", "x-scheme-handler/http"); without
+// the query tool, the desktop service is left to decide.
+bool HasProgramFor(const QString& type) {
     QProcess query;
     query.start(QStringLiteral("xdg-mime"),
                 {QStringLiteral("query"), QStringLiteral("default"), type});
@@ -29,7 +28,12 @@ bool HasProgramFor(const QString& path) {
 }
 
 bool DesktopOpen(const QUrl& url) {
-    if (url.isLocalFile() && !HasProgramFor(url.toLocalFile())) return false;
+    // The opener starts whatever it finds and reports nothing when it finds no program: the
+    // desktop is asked first, for an address as for a file.
+    const QString type = url.isLocalFile()
+                             ? QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name()
+                             : QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
+    if (!HasProgramFor(type)) return false;
     // The desktop's opener itself, whatever window system Qt runs on (some plugins open nothing);
     // Qt's own service where there is none.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

@@ -17,8 +17,8 @@ constexpr int SE_ERR_SUCCESS = 33;
 
 // Opens `file` (a local path, or an address with a scheme) with the verb "open" (or none). Returns
 // 33 on success, 2 for a local file that does not exist, 31 when nothing takes the address (the
-// desktop fails, or names no program for the local file's type). Parameters and folder are not
-// used: the desktop takes the address alone.
+// desktop fails, or names no program for the local file's type or the address's scheme).
+// Parameters and folder are not used: the desktop takes the address alone.
 HINSTANCE ShellExecute(HWND hwnd, LPCTSTR operation, LPCTSTR file, LPCTSTR parameters,
                        LPCTSTR directory, int showCmd);
 

@@ -29,8 +29,9 @@ class TextFit : public WidgetPlacement {
 public:
     using WidgetPlacement::WidgetPlacement;
 
-    void SetText(const QString& text) {
+    void SetText(const QString& text, bool shortenInMiddle) {
         m_text = text;
+        m_middle = shortenInMiddle;
         const QRect before = Widget()->geometry();
         Replace();
         // A longer text takes back room a neighbour may have grown into.
@@ -258,12 +259,15 @@ private:
         return QRect(asked.topLeft(), QSize(hi, asked.height()));
     }
 
-    // The longest start of the text that fits with an ellipsis after it.
+    // The most of the text that fits with an ellipsis: its start before it, or for a text
+    // shortened in its middle, its start and its end around it.
     QString Shortened(const QSize& size) const {
         const QString plain = HasMnemonics(Widget()) ? WithoutMnemonics(m_text) : m_text;
         auto cut = [&](qsizetype n) {
-            const QString start = plain.left(n).trimmed() + QChar(0x2026);
-            return HasMnemonics(Widget()) ? EscapeMnemonics(start) : start;
+            const QString kept = m_middle
+                                     ? plain.left(n - n / 2) + QChar(0x2026) + plain.right(n / 2)
+                                     : plain.left(n).trimmed() + QChar(0x2026);
+            return HasMnemonics(Widget()) ? EscapeMnemonics(kept) : kept;
         };
         qsizetype lo = 0, hi = plain.size();  // cut(lo) fits or is the least there is
         while (hi - lo > 1) {
@@ -291,6 +295,7 @@ private:
     }
 
     QString m_text;
+    bool m_middle = false;
     QString m_ownTip;  // the tooltip the control had before its text was shortened
     bool m_elided = false;
 };
@@ -306,11 +311,11 @@ QString WithoutMnemonics(const QString& s) {
     return out;
 }
 
-void ShowControlText(QWidget* control, const QString& text) {
+void ShowControlText(QWidget* control, const QString& text, bool shortenInMiddle) {
     if (!control) return;
     auto* fit = dynamic_cast<TextFit*>(PlacementOf(control));
     if (!fit) fit = new TextFit(control);
-    fit->SetText(text);
+    fit->SetText(text, shortenInMiddle);
 }
 
 }  // namespace platform

@@ -13,8 +13,8 @@ class QWidget;
 namespace platform {
 
 // Shows `text` on a QLabel, a button or a group box, fitted as above. A button's text keeps its
-// mnemonic ampersands.
-void ShowControlText(QWidget* control, const QString& text);
+// mnemonic ampersands. A text shortened in its middle (a path) keeps its start and its end.
+void ShowControlText(QWidget* control, const QString& text, bool shortenInMiddle = false);
 
 // A text as a control with mnemonics shows it: "&x" is an x (underlined), "&&" an ampersand.
 QString WithoutMnemonics(const QString& text);

@@ -4,14 +4,19 @@
 // closed combo is one line high. The pictures are kept under test-output/dialogs/ for a person.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -166,7 +171,7 @@ bool Shortened(const QWidget* w) {
     if (auto* label = qobject_cast<const QLabel*>(w)) shown = label->text();
     if (auto* button = qobject_cast<const QAbstractButton*>(w)) shown = button->text();
     if (auto* group = qobject_cast<const QGroupBox*>(w)) shown = group->title();
-    return shown.endsWith(kEllipsis);
+    return shown.contains(kEllipsis);
 }
 
 std::vector<QWidget*> ShownChildren(const QWidget* parent) {
@@ -302,8 +307,10 @@ protected:
         CollectFaults(window, scale != 1.0, allowed, faults);
         for (const CString& f : faults)
             ADD_FAILURE() << name.GetString() << " at " << scale << ": " << f.GetString();
-        QDir().mkpath(VARNEL_TEST_OUTPUT_DIR "/dialogs");
-        CString file = "dialogs/" + name;
+        // A run of the program from another folder keeps its pictures apart.
+        const QString folder = qEnvironmentVariable("VARNEL_DIALOG_PICTURES", "dialogs");
+        QDir().mkpath(VARNEL_TEST_OUTPUT_DIR "/" + folder);
+        CString file = CString(folder) + "/" + name;
         file.Replace(":", "");
         if (scale != 1.0) file += " at 1.25";
         testing_support::SaveTestImage(testing_support::RenderWidget(window), file);
@@ -342,8 +349,9 @@ protected:
 
     void CheckAll() {
         {
+            // The README's address, as long as the program's folder, may be shortened.
             CAboutDlg d(frame);
-            CheckDialog("About", d);
+            CheckDialog("About", d, {{IDC_ABOUT_LINK}, {}});
         }
         {
             CAnnotationCaptionDialog d(frame);
@@ -575,6 +583,44 @@ TEST_F(DialogLayout, EveryTemplateFitsItsTextsAtTheDialogFontAndALargerOne) {
         testing_support::ScopedDialogFontScale font(s);
         CheckAll();
     }
+}
+
+// The About box shows the address of the README beside the program, whose folder may be any:
+// the same test passes with the program and its README in a folder of 200 characters, a copy of
+// this program run there.
+TEST(DialogLayoutFolder, EveryTemplateFitsWithTheProgramInALongFolder) {
+    QString folder = QDir(VARNEL_TEST_OUTPUT_DIR "/long folder").absolutePath();
+    while (folder.size() < 200) {
+        const qsizetype left = 200 - folder.size();
+        folder += '/' + QString(left > 52 ? 40 : left - 1, QChar('x'));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_GE(folder.size(), 200);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString program = folder + "/" + QFileInfo(self).fileName();
+    QFile::remove(program);
+    // A second name of this program, else a copy: a symbolic link would run from its target.
+    if (::link(QFile::encodeName(self).constData(), QFile::encodeName(program).constData()) != 0) {
+        ASSERT_TRUE(QFile::copy(self, program));
+    }
+    QFile readme(folder + "/README.md");
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.write("# Varnel\n");
+    readme.close();
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VARNEL_DIALOG_PICTURES", "dialogs from a long folder");
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(
+        program,
+        {"--gtest_filter=DialogLayout.EveryTemplateFitsItsTextsAtTheDialogFontAndALargerOne"});
+    ASSERT_TRUE(run.waitForFinished(600000));
+    const QString output = QString::fromUtf8(run.readAll());
+    QFile::remove(program);
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // Escape, where a user's focus is, closes every dialog and property sheet as Cancel.

@@ -23,6 +23,7 @@
 #include "experiment/text_view.h"
 #include "logger/dorvik.h"
 #include "platform/activex/register.h"
+#include "platform/activex/web_browser.h"
 #include "platform/base/mht_archive.h"
 #include "platform/ui/shell.h"
 #include "tests/support/harness.h"
@@ -355,6 +356,14 @@ TEST_F(WorkbookTest, AWorksheetShowsItsLinksAndBackWork) {
     EXPECT_EQ(opened[0].toString(), "http://example.invalid/x");
     EXPECT_EQ(Web()->title(), "Page A");
     EXPECT_EQ(view->m_worksheetPath, CString(Path("a.htm")));
+
+    // With nothing on the desktop to open it, the user is told, and the pane stays.
+    platform::SetShellOpener([](const QUrl&) { return false; });
+    modals.ExpectMessage(
+        CString::Formatted(platform::web::kNoWebProgramText, "http://example.invalid/x"), IDOK);
+    Click({460, 180});
+    ASSERT_TRUE(WaitFor([&] { return modals.Pending() == 0; }));
+    EXPECT_EQ(Web()->title(), "Page A");
     testing_support::SaveTestImage(frame->GetWidget()->grab().toImage(), "workbook_page");
 
     // For a person: the same with the notes shown.

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -219,9 +220,12 @@ QString PathThatRefusesAccess(const testing_support::TempEnvironment& env) {
 
 TEST_F(Detection, AScanThatOpensNoPortSaysWhy) {
     // Busy only when ports are there and another program holds them all; none at all, or one
-    // the user may not open, is a failed connection with its checklist.
+    // the user may not open, is a failed connection with its checklist. The logger's log says in
+    // words why each port there is could not be opened.
     const QString refusing = PathThatRefusesAccess(env);
-    enum Port { Missing, Held, NoAccess, HeldAndNoAccess };
+    const QString looping = env.File("looping").ToQString();
+    ASSERT_TRUE(QFile::link(looping, looping));
+    enum Port { Missing, Held, NoAccess, HeldAndNoAccess, Looping };
     const struct {
         const char* name;
         Port port;
@@ -231,6 +235,7 @@ TEST_F(Detection, AScanThatOpensNoPortSaysWhy) {
         {"a port another program holds", Held, CDorvik::kAllPortsBusyText},
         {"a port without access", NoAccess, CDorvik::kConnectFailedText},
         {"one held, one without access", HeldAndNoAccess, CDorvik::kConnectFailedText},
+        {"a port whose path leads nowhere", Looping, CDorvik::kConnectFailedText},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -244,8 +249,8 @@ TEST_F(Detection, AScanThatOpensNoPortSaysWhy) {
             held.emplace(4, std::make_unique<BasicModel>());
             ASSERT_TRUE(held->line.HoldBusy(true));
         }
-        ScopedEnv refusingPort("VARNEL_COM9",
-                               needsRefusing ? refusing.toLocal8Bit().constData() : "");
+        const QString nine = needsRefusing ? refusing : r.port == Looping ? looping : QString();
+        ScopedEnv ninth("VARNEL_COM9", nine.toLocal8Bit().constData());
         testing_support::LogCapture log("varnel.logger");
         const size_t shown = prompts.Shown().size();
         prompts.ExpectMessage(r.text, IDOK);
@@ -254,11 +259,22 @@ TEST_F(Detection, AScanThatOpensNoPortSaysWhy) {
         EXPECT_EQ(dorvik->GetDetectionState(), 0);
         RunFor(100);
         EXPECT_EQ(prompts.Shown().size(), shown + 1);
-        const bool logged =
-            std::any_of(log.messages.begin(), log.messages.end(), [&](const QString& m) {
-                return m.contains("COM9") && m.contains(refusing) && m.contains("dialout");
-            });
-        EXPECT_EQ(logged, needsRefusing) << "the port and the reason, in the logger's log";
+        // The lines about opening ports: each names its port, its device and the reason.
+        std::vector<QString> lines;
+        for (const QString& m : log.messages)
+            if (m.contains("cannot be opened")) lines.push_back(m);
+        std::vector<QString> expected;
+        if (held)
+            expected.push_back("COM4 (" + QString::fromStdString(held->line.SlavePath()) +
+                               ") cannot be opened: in use by another program");
+        if (needsRefusing)
+            expected.push_back("COM9 (" + refusing +
+                               ") cannot be opened: permission denied; the user must be in the "
+                               "group that owns the device (usually dialout)");
+        if (r.port == Looping)
+            expected.push_back("COM9 (" + looping +
+                               ") cannot be opened: " + QString::fromUtf8(std::strerror(ELOOP)));
+        EXPECT_EQ(lines, expected);
         if (held) held->line.HoldBusy(false);
     }
 }

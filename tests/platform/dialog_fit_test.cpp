@@ -187,6 +187,46 @@ TEST_F(DialogTexts, AShortenedTextGivesBackTheProgramsTooltipAndMakesWayForANeig
     EXPECT_EQ(w->geometry(), grown) << "and takes the room again once it is free";
 }
 
+// A path too long for any room is shortened in its middle: its start and its file's name stay in
+// view, in the rectangle the dialog has for it, and the tooltip holds all of it.
+TEST_F(DialogTexts, APathIsShortenedInItsMiddle) {
+    const DialogTemplate design = {906,
+                                   "Path",
+                                   0,
+                                   0,
+                                   120,
+                                   40,
+                                   WS_POPUP | WS_CAPTION,
+                                   "Tahoma",
+                                   8,
+                                   {
+                                       dlg::LText("", 40, 5, 5, 60, 8, SS_PATHELLIPSIS),
+                                       dlg::LText("", 41, 5, 20, 60, 8),
+                                   }};
+    CDialog paths(design);
+    ASSERT_TRUE(paths.Create());
+    const QString path = "/home/lab/" + QString(300, QChar('x')) + "/README.md";
+    for (int id : {40, 41}) {
+        SCOPED_TRACE(id);
+        CWnd* label = paths.GetDlgItem(id);
+        label->SetWindowText(CString(path));
+        QWidget* w = label->GetWidget();
+        const QString shown = Shown(w);
+        EXPECT_LT(shown.size(), path.size());
+        EXPECT_TRUE(paths.GetWidget()->rect().contains(w->geometry()));
+        EXPECT_EQ(testing_support::ShownTooltip(w), path);
+        if (id == 40) {
+            EXPECT_TRUE(shown.startsWith("/home/lab/x")) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith("x/README.md")) << shown.toStdString();
+            EXPECT_EQ(shown.count(QChar(0x2026)), 1) << shown.toStdString();
+        } else {
+            EXPECT_TRUE(shown.startsWith("/home/lab/x") && shown.endsWith(QChar(0x2026)))
+                << shown.toStdString();
+        }
+    }
+    paths.DestroyWindow();
+}
+
 // A drop list 100 units high beside a narrow one with a neighbour at its right, a simple combo,
 // and a plain text below the tall one's box.
 const DialogTemplate kComboTemplate = {
