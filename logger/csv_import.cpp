@@ -424,7 +424,13 @@ public:
             m_begin = 0;
         }
         if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
-        Fill();
+        // The record the reader stopped in is read again from its start: reading on until the
+        // window holds twice what it held (or the buffer is full) keeps that to a bounded number
+        // of times per byte, however short the reads.
+        const size_t held = m_end;
+        do
+            Fill();
+        while (!m_final && (m_end == held || m_end < 2 * held) && m_end < m_buffer.size());
         return true;
     }
     void StopChecking() { m_check = false; }
@@ -435,7 +441,7 @@ public:
 private:
     const char* Data() const { return m_read ? m_buffer.data() : m_view.data(); }
 
-    // One read: a window is as long as the reads give.
+    // One read: a window ends where the reads fall.
     void Fill() {
         const size_t n = (*m_read)(m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (n == 0) m_final = true;

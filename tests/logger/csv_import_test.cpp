@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -514,6 +515,43 @@ TEST(CsvImport, ReadInPiecesAsWhole) {
     ExpectColumn(tabs.columns[0], {1, 3}, {1, 4});
     ExpectColumn(tabs.columns[1], {0, 2}, {2.5, 3});
     EXPECT_EQ(Read(texts[6]).header.back(), ",-\xEF\xBB\xBF");
+}
+
+// A record is read again from its start when a read ends inside it: however short the reads, that
+// must stay a few times per byte. A megabyte's header and a megabyte's row, four bytes a read,
+// take milliseconds; read again from the start after every read they took minutes.
+TEST(CsvImport, LongRecordsReadInSmallPiecesInLinearTime) {
+    const std::string name(1u << 20, 'F');
+    const std::string field(1u << 20, '7');
+    const std::string texts[] = {
+        "Time (s)," + name + " (N),Light (%)\n0,1,40\n1,2,41\n",
+        "Time (s),Force (N)\n0,\"" + field + "\"\n1," + field + ".5\n2,3\n",
+    };
+    const auto started = std::chrono::steady_clock::now();
+    for (const std::string& text : texts) {
+        const FileStruct whole = Read(text);
+        ASSERT_EQ(whole.result, Result::ok);
+        size_t at = 0;
+        const csv::ReadBytes read = [&](char* to, size_t size) {
+            const size_t n = std::min({size, text.size() - at, size_t(4)});
+            std::memcpy(to, text.data() + at, n);
+            at += n;
+            return n;
+        };
+        const FileStruct f = csv::Parse(read, text.size(), ",", ".", csv::DefaultStart());
+        ASSERT_EQ(f.result, whole.result);
+        EXPECT_EQ(f.header, whole.header);
+        EXPECT_EQ(f.rowCount, whole.rowCount);
+        ASSERT_EQ(f.columns.size(), whole.columns.size());
+        for (size_t c = 0; c < f.columns.size(); ++c) {
+            EXPECT_EQ(f.columns[c].samples, whole.columns[c].samples) << c;
+            EXPECT_EQ(f.columns[c].values, whole.columns[c].values) << c;
+        }
+    }
+    EXPECT_EQ(Read(texts[0]).header[1], name + " (N)");
+    EXPECT_EQ(Read(texts[1]).columns[0].samples, (std::vector<double>{2}));
+    // Generous for a loaded, sanitized build; the quadratic reading missed it by minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 }  // namespace
