@@ -340,12 +340,23 @@ public:
     void OnPrintText();
 
     // ---- File > Import CSV File
-    static constexpr const char* kNoDataColumnsText = "The file holds no data columns.";
+    static constexpr const char* kNoDataColumnsText =
+        "The file holds no data columns. Its first line must hold the column headings, each as "
+        "name (unit) such as Time (s), separated by commas, semicolons or tabs.";
     static constexpr const char* kNoDataRowsText = "The file holds no data.";
     static constexpr const char* kCannotImportText = "Can not import the file.";
     static constexpr const char* kCsvStepText =
         "The times in the file do not step at one of the logger's rates, so its samples are "
         "numbered instead.";
+    static constexpr const char* kCsvNoHeadingText =
+        "The file has no heading row: its first line is read as data, its columns are named by "
+        "their places (Column 2, Column 3...) and its first column is read as times in seconds.";
+    // The dates or clock times of the time column do not read: what they are and the form read.
+    static constexpr const char* kCsvTimesUnreadText =
+        "The time column's %s can not be read, so the samples are numbered instead. Varnel reads "
+        "them as %s.";
+    // That text for a time column of mode 4, 5 or 6.
+    static CString CsvTimesUnreadText(WORD timeMode);
     static constexpr const char* kNoRoomText = "The project has no room for the file's columns.";
     static constexpr const char* kCsvTooLargeText =
         "The file is too large to import: a CSV file may hold at most %s.";

@@ -54,6 +54,14 @@ void TakeBackImport(CVarnelDoc& doc, int first) {
 
 }  // namespace
 
+CString CVarnelDoc::CsvTimesUnreadText(WORD timeMode) {
+    if (timeMode == 6)
+        return CString::Formatted(kCsvTimesUnreadText, "dates",
+                                  "25/12/08 10:00:00 (day/month/year) or 2008-12-25 10:00:00");
+    return CString::Formatted(kCsvTimesUnreadText, "times",
+                              timeMode == 4 ? "05:30 (minutes:seconds)" : "10:00:00");
+}
+
 CString CVarnelDoc::AskCsvFileName() {
     CFileDialog dialog(TRUE, "csv", GetDataRoot() + "Varnel Data/" + "*.csv", OFN_HIDEREADONLY,
                        "CSV files (*.csv)|*.csv|", nullptr);
@@ -190,14 +198,21 @@ void CVarnelDoc::ImportCsv() {
             ShowMessage(kNoRoomText, 0);
             return;
         }
-        // Why the samples are numbered, or how the times are read, where the file does not say.
+        // Why the samples are numbered, or how the times are read, where the file does not say:
+        // in one box.
+        CString told = file.headed ? CString() : CString(kCsvNoHeadingText);
+        const auto tell = [&](const CString& text) {
+            told = told.IsEmpty() ? text : told + " " + text;
+        };
         const std::string unit = csv::UnreadTimeUnit(file.header[0]);
         if (!unit.empty())
-            ShowMessage(CString::Formatted(rateCode ? kCsvUnitAsSecondsText : kCsvUnitNumberedText,
-                                           unit.c_str()),
-                        0);
+            tell(CString::Formatted(rateCode ? kCsvUnitAsSecondsText : kCsvUnitNumberedText,
+                                    unit.c_str()));
+        else if (file.unreadTimes)
+            tell(CsvTimesUnreadText(file.timeMode));
         else if (file.irregular)
-            ShowMessage(kCsvStepText, 0);
+            tell(kCsvStepText);
+        if (!told.IsEmpty()) ShowMessage(told, 0);
         if (sameRate) {
             switch (m_settings->m_recordingMode) {
                 case 0:

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/msg_dialog.h"
 #include "controls/grid_ctrl.h"
 #include "models/grid_text.h"
 #include "platform/ui/modal_host.h"
@@ -29,14 +30,19 @@ namespace {
     std::abort();
 }
 
-// A readable file loads without a word; one past the grid's limits is refused with one message.
+// A readable file loads without a word; one past the grid's limits is refused with one message,
+// in the program's own message box as the program shows it, answered OK.
 class CountingModals : public platform::ModalHost {
 public:
     int RunMessageBox(CWnd*, const CString&, const CString&, UINT) override {
         ++messages;
         return IDOK;
     }
-    void RunDialog(CDialog&) override { std::abort(); }
+    void RunDialog(CDialog& dialog) override {
+        if (!dynamic_cast<CMsgDialog*>(&dialog)) Fail(__LINE__);
+        ++messages;
+        dialog.EndDialog(IDOK);
+    }
     int messages = 0;
 };
 
@@ -80,8 +86,10 @@ CString CellText(const CString& field) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     App();
     static CountingModals modals;
+    static CMsgDialogPrompt prompt;
     modals.messages = 0;
     platform::ModalHost::Install(&modals);
+    InstallUserPrompt(&prompt);
     {
         std::ofstream out(FilePath(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

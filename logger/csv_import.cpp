@@ -8,6 +8,7 @@
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -385,20 +386,34 @@ private:
 
 // The file's bytes, a window at a time: the window holds what is not yet consumed and grows
 // when one record is longer than it, so the text is never held whole. Consumed bytes are
-// checked for UTF-8 as long as the verdict may be wanted.
+// checked for UTF-8 as long as the verdict may be wanted. UTF-16, known by its byte-order mark,
+// comes into the window as UTF-8, so the reader sees one kind of text.
 class Source {
 public:
     static constexpr size_t kWindow = 1u << 20;
 
     explicit Source(std::string_view bytes)
-        : m_view(bytes), m_total(bytes.size()), m_end(std::min(bytes.size(), kWindow)) {}
+        : m_view(bytes), m_total(bytes.size()), m_end(std::min(bytes.size(), kWindow)) {
+        if (Wide(bytes)) {
+            m_end = 0;
+            m_viewAt = 2;
+            Widen(std::string_view());
+        }
+    }
     Source(const ReadBytes& read, ULONGLONG size) : m_read(&read), m_total(size) {
         m_buffer.resize(size < kWindow ? static_cast<size_t>(size) + 1 : kWindow);
-        Fill();
+        do
+            Fill();
+        while (m_end < 2 && !m_final && m_end < m_buffer.size());
+        if (Wide(Window())) {
+            const std::string_view read = Window().substr(2);
+            m_end = 0;
+            Widen(read);
+        }
     }
 
     std::string_view Window() const { return {Data() + m_begin, m_end - m_begin}; }
-    bool Final() const { return m_read ? m_final : m_end == m_view.size(); }
+    bool Final() const { return Buffered() ? m_final : m_end == m_view.size(); }
     // Bytes consumed, and what the file was expected to hold.
     ULONGLONG Consumed() const { return m_consumed; }
     ULONGLONG Total() const { return m_total; }
@@ -412,7 +427,7 @@ public:
     }
     // More text in the window; false at the end.
     bool More() {
-        if (!m_read) {
+        if (!Buffered()) {
             if (m_end == m_view.size()) return false;
             m_end = std::min(m_view.size(), m_end + std::max(kWindow, m_end - m_begin));
             return true;
@@ -423,8 +438,14 @@ public:
             m_end -= m_begin;
             m_begin = 0;
         }
-        if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
-        Fill();
+        if (Full()) m_buffer.resize(m_buffer.size() * 2);
+        // The record the reader stopped in is read again from its start: reading on until the
+        // window holds twice what it held (or the buffer is full) keeps that to a bounded number
+        // of times per byte, however short the reads.
+        const size_t held = m_end;
+        do
+            Fill();
+        while (!m_final && (m_end == held || m_end < 2 * held) && !Full());
         return true;
     }
     void StopChecking() { m_check = false; }
@@ -433,17 +454,124 @@ public:
     bool Utf8() const { return m_utf8; }
 
 private:
-    const char* Data() const { return m_read ? m_buffer.data() : m_view.data(); }
+    enum class Order { none, little, big };
 
-    // One read: a window is as long as the reads give.
+    bool Buffered() const { return m_read || m_order != Order::none; }
+    const char* Data() const { return Buffered() ? m_buffer.data() : m_view.data(); }
+    // UTF-16 takes up to three bytes a character in the window, four for a pair.
+    bool Full() const { return m_buffer.size() - m_end < (m_order == Order::none ? 1 : 4); }
+
+    // Whether the text starts with UTF-16's byte-order mark, and which.
+    bool Wide(std::string_view text) {
+        if (text.substr(0, 2) == "\xFF\xFE") m_order = Order::little;
+        if (text.substr(0, 2) == "\xFE\xFF") m_order = Order::big;
+        return m_order != Order::none;
+    }
+    // From here on the bytes are UTF-16, `read` the first of them after the mark. The window's
+    // figures count its UTF-8; mostly ASCII, that is half the bytes.
+    void Widen(std::string_view read) {
+        m_total /= 2;
+        m_pending.assign(read);
+        m_rawEnd = m_final;
+        m_final = false;
+        m_buffer.resize(std::min<size_t>(kWindow, static_cast<size_t>(m_total) * 3 + 8));
+        Fill();
+    }
+
+    // Up to `size` bytes of the file as it is.
+    size_t ReadRaw(char* to, size_t size) {
+        if (m_read) return (*m_read)(to, size);
+        const size_t n = std::min(size, m_view.size() - m_viewAt);
+        std::memcpy(to, m_view.data() + m_viewAt, n);
+        m_viewAt += n;
+        return n;
+    }
+
+    // One read: a window ends where the reads fall.
     void Fill() {
-        const size_t n = (*m_read)(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (m_order != Order::none) return FillWide();
+        const size_t n = ReadRaw(m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (n == 0) m_final = true;
         m_end += n;
     }
 
+    void FillWide() {
+        const size_t room = m_buffer.size() - m_end;
+        const size_t want = std::max<size_t>(room / 3 * 2, 4);
+        if (!m_rawEnd && m_pending.size() < want) {
+            const size_t had = m_pending.size();
+            m_pending.resize(want);
+            const size_t n = ReadRaw(m_pending.data() + had, want - had);
+            m_pending.resize(had + n);
+            if (n == 0) m_rawEnd = true;
+        }
+        const auto unit = [&](size_t i) {
+            const auto a = static_cast<unsigned char>(m_pending[i]);
+            const auto b = static_cast<unsigned char>(m_pending[i + 1]);
+            return m_order == Order::little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b;
+        };
+        size_t i = 0;
+        while (m_buffer.size() - m_end >= 4) {
+            const size_t left = m_pending.size() - i;
+            unsigned code;
+            if (left >= 2) {
+                code = unit(i);
+                if (code >= 0xD800 && code < 0xDC00) {
+                    // Half of a pair: the other half may be in the next read.
+                    if (left < 4 && !m_rawEnd) break;
+                    const unsigned low = left >= 4 ? unit(i + 2) : 0;
+                    if (low >= 0xDC00 && low < 0xE000) {
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                        i += 2;
+                    } else {
+                        code = 0xFFFD;
+                    }
+                } else if (code >= 0xDC00 && code < 0xE000) {
+                    code = 0xFFFD;
+                }
+                i += 2;
+            } else if (left == 1 && m_rawEnd) {
+                code = 0xFFFD;  // an odd byte at the end
+                i += 1;
+            } else {
+                break;
+            }
+            m_end += AppendUtf8(code, m_buffer.data() + m_end);
+        }
+        m_pending.erase(0, i);
+        if (m_rawEnd && m_pending.empty()) m_final = true;
+    }
+
+    static size_t AppendUtf8(unsigned code, char* to) {
+        const auto byte = [](unsigned b) { return static_cast<char>(b); };
+        if (code < 0x80) {
+            to[0] = byte(code);
+            return 1;
+        }
+        if (code < 0x800) {
+            to[0] = byte(0xC0 | code >> 6);
+            to[1] = byte(0x80 | (code & 0x3F));
+            return 2;
+        }
+        if (code < 0x10000) {
+            to[0] = byte(0xE0 | code >> 12);
+            to[1] = byte(0x80 | (code >> 6 & 0x3F));
+            to[2] = byte(0x80 | (code & 0x3F));
+            return 3;
+        }
+        to[0] = byte(0xF0 | code >> 18);
+        to[1] = byte(0x80 | (code >> 12 & 0x3F));
+        to[2] = byte(0x80 | (code >> 6 & 0x3F));
+        to[3] = byte(0x80 | (code & 0x3F));
+        return 4;
+    }
+
     std::string_view m_view;
+    size_t m_viewAt = 0;  // of a view read through the buffer
     const ReadBytes* m_read = nullptr;
+    Order m_order = Order::none;
+    std::string m_pending;  // UTF-16 read, not yet in the window
+    bool m_rawEnd = false;  // the file's own end, before its last UTF-16 is in the window
     std::string m_buffer;
     ULONGLONG m_total;
     size_t m_begin = 0;
@@ -532,7 +660,10 @@ public:
         if (m_numbered) return;
         double seconds = 0;
         LONGLONG whole = 0;
-        if (!Elapsed(field, seconds, whole)) return Number();
+        if (!Elapsed(field, seconds, whole)) {
+            m_unread = TextTimes();
+            return Number();
+        }
         if (m_rows++ == 0) {
             m_lastRow = row;
             m_segments.push_back({row, 0});
@@ -562,6 +693,7 @@ public:
     // The rate, the message and the sample numbers of a timed file.
     void Finish(FileStruct& file, std::vector<ColumnStruct>& columns) {
         file.irregular = m_numbered && m_seen >= 2;
+        file.unreadTimes = file.irregular && m_unread;
         if (m_numbered || m_rows < 2) {
             file.rateCode = 0;
             file.sampleCount = file.rowCount;
@@ -625,6 +757,7 @@ private:
     size_t m_seen = 0;
     size_t m_rows = 0;
     bool m_numbered = false;
+    bool m_unread = false;  // numbered for a time text that does not read
     double m_origin = 0;
     LONGLONG m_originTicks = 0, m_previousTicks = 0, m_wrap = 0;
     WORD m_rate = 0;
@@ -717,14 +850,30 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
         return file;
     };
     if (fields.size() > kMaxColumns) return refuse(Result::tooManyColumns);
-    for (std::string_view f : fields)
-        file.header.emplace_back(Trim(f));
-    if (!separator || file.header.size() < 2) return refuse(Result::noColumns);
+    if (!separator || fields.size() < 2) {
+        for (std::string_view f : fields)
+            file.header.emplace_back(Trim(f));
+        return refuse(Result::noColumns);
+    }
 
     char decimal = 0;
     if (decimalSymbol.size() == 1 && decimalSymbol[0] != separator) decimal = decimalSymbol[0];
     // Fields apart by ";" are what a decimal-comma desktop writes: there "," is a decimal mark.
     if (separator == ';' && (decimal == 0 || decimal == '.')) decimal = ',';
+    // A first line of nothing but numbers is data, as a small device logs it without headings:
+    // its columns are named by their places, and its times read as seconds.
+    file.headed = !std::all_of(fields.begin(), fields.end(), [&](std::string_view f) {
+        double value;
+        return ParseNumber(f, decimal, value);
+    });
+    if (file.headed) {
+        for (std::string_view f : fields)
+            file.header.emplace_back(Trim(f));
+    } else {
+        file.header.emplace_back("Time (s)");
+        for (size_t c = 2; c <= fields.size(); ++c)
+            file.header.push_back("Column " + std::to_string(c) + " ()");
+    }
     file.timeMode = TimeModeFromUnit(ColumnUnit(file.header[0]));
     Timing timing(file.timeMode, decimal, today);
     Columns columns(file.header.size() - 1, source, reader);
@@ -732,6 +881,8 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
     size_t row = 0;
     size_t rows = 0;  // not blank
     std::string_view time;
+    // The first line's fields are the first row's when it was no header.
+    bool firstRow = !file.headed;
     for (;;) {
         // The first two rows give the time texts: those are read in full.
         if (rows >= 2 && reader.NextPlain(columns, decimal, static_cast<double>(row), time)) {
@@ -739,7 +890,7 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
             file.rowCount = ++row;
             continue;
         }
-        if (!next(SIZE_MAX)) break;
+        if (!std::exchange(firstRow, false) && !next(SIZE_MAX)) break;
         if (blank) {
             ++row;
             continue;
@@ -855,7 +1006,12 @@ CPreciseDateTime ParseTime(std::string_view text, WORD mode, const CPreciseDateT
         time = text;
     } else if (mode == 6) {
         std::string_view date;
-        const size_t space = text.find(' ');
+        size_t space = text.find(' ');
+        // A date written year first is ISO 8601's, which may put a "T" before the time.
+        int first = 0;
+        const bool yearFirst = text.size() > 4 && Digits(text.substr(0, 4), first) &&
+                               (text[4] == '-' || text[4] == '/');
+        if (space == std::string_view::npos && yearFirst) space = text.find('T');
         if (space != std::string_view::npos) {
             date = text.substr(0, space);
             time = Trim(text.substr(space + 1));
@@ -866,8 +1022,9 @@ CPreciseDateTime ParseTime(std::string_view text, WORD mode, const CPreciseDateT
         }
         const char mark = date.find('-') != std::string_view::npos ? '-' : '/';
         const std::vector<std::string_view> parts = Split(date, mark);
-        if (parts.size() != 3 || !Digits(parts[0], day) || !Digits(parts[1], month) ||
-            !Digits(parts[2], year))
+        int* const order[3] = {yearFirst ? &year : &day, &month, yearFirst ? &day : &year};
+        if (parts.size() != 3 || !Digits(parts[0], *order[0]) || !Digits(parts[1], *order[1]) ||
+            !Digits(parts[2], *order[2]))
             return bad;
         if (year < 100) year += 2000;
     } else {

@@ -36,7 +36,10 @@ CPreciseDateTime DefaultStart();
 struct FileStruct {
     Result result = Result::noColumns;
     char separator = ',';
-    std::vector<std::string> header;    // the header's fields, unquoted, UTF-8
+    std::vector<std::string> header;  // the header's fields, unquoted, UTF-8
+    // False when the first line held nothing but numbers: it is then the first row, and the
+    // header names the columns by their places, "Time (s)", "Column 2 ()", "Column 3 ()"...
+    bool headed = true;
     std::vector<ColumnStruct> columns;  // one per value column (header fields 1 to n)
     std::string time0, time1;           // field 0 of the first two rows, unquoted and trimmed
     size_t rowCount = 0;                // rows after the header, blank lines at the end not counted
@@ -48,12 +51,16 @@ struct FileStruct {
     // The times step irregularly (off the rate's steps, back, repeated, unreadable), so the
     // samples are numbered by row instead; the user is to be told.
     bool irregular = false;
+    // Of those, numbered because a date or clock time does not read in its column's form.
+    bool unreadTimes = false;
     CPreciseDateTime start = DefaultStart();
     size_t sampleCount = 0;  // one past the last sample number
 };
 
-// Bytes in: UTF-8 (a byte-order mark dropped) or, when not valid UTF-8, Windows-1252. Lines end
-// in LF, CRLF or CR; quoted fields may hold the separator, doubled quotes and line breaks.
+// Bytes in: UTF-8 (a byte-order mark dropped), UTF-16 of either byte order by its byte-order
+// mark, or, when not valid UTF-8, Windows-1252. Lines end in LF, CRLF or CR; quoted fields may
+// hold the separator, doubled quotes and line breaks. The first line is the header unless each
+// of its fields is a number (see `headed`).
 // `listSeparator` and `decimalSymbol` are the document's; the separator is the list separator
 // when the header holds it outside quotes, else the first of ",", ";" and tab that it holds.
 // With ";" between fields a "," is a decimal mark too, as a decimal-comma desktop writes it.
@@ -90,7 +97,9 @@ WORD TimeModeFromUnit(std::string_view unit);
 std::string UnreadTimeUnit(std::string_view heading);
 
 // A time field of modes 4 to 6 (`today` gives the date in modes 4 and 5); the status is invalid
-// when the text does not read as a date and time.
+// when the text does not read as a date and time. A date reads day, month, year ("25/12/08
+// 10:00:00", "25-12-2008 10:00:00") unless it starts with four digits: then year, month, day,
+// with a blank or a "T" before the time ("2026-12-13T10:00:00").
 CPreciseDateTime ParseTime(std::string_view text, WORD mode, const CPreciseDateTime& today);
 
 // The largest sample number a timed file's jumps may reach: far more rows than the largest file

@@ -29,6 +29,18 @@
 
 namespace {
 
+// UTF-8 text as UTF-16 of either byte order, with its byte-order mark.
+std::string Utf16(const std::string& utf8, bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit :
+         QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toStdU16String()) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        out += little ? low : high;
+        out += little ? high : low;
+    }
+    return out;
+}
+
 constexpr const char* kTenthSeconds =
     "Time (s),Pressure (kPa),Light (%)\r\n0,101.5,40\r\n0.1,,41\r\n0.2,102,#N/A\r\n\r\n";
 
@@ -326,12 +338,33 @@ TEST_F(CsvImportProgram, ImportedCurvesAreDrawnInTheColoursOfTheirPlaces) {
         EXPECT_EQ(graph->m_plots[p].colour, settings.m_lineRecords[p].lineColor) << p;
 }
 
+// Dates day first as the program writes them, and year first as ISO 8601 writes them.
 TEST_F(CsvImportProgram, DateTimesGiveTheStartAndTheRate) {
-    Import(Write("dated.csv", "Time (Date);T (C)\n25/12/08 10:00:00;1\n25/12/08 10:00:01;2\n"));
-    ASSERT_EQ(DataSets().size(), 1u);
-    EXPECT_EQ(DataSets()[0]->m_startTime, CPreciseDateTime(2008, 12, 25, 10, 0, 0));
-    EXPECT_EQ(DataSets()[0]->m_rateCode, 41);
-    EXPECT_EQ(DataSets()[0]->m_name, CString("T"));
+    struct Case {
+        const char* name;
+        const char* bytes;
+        CPreciseDateTime start;
+    } cases[] = {
+        {"dated.csv", "Time (Date);T (C)\n25/12/08 10:00:00;1\n25/12/08 10:00:01;2\n",
+         CPreciseDateTime(2008, 12, 25, 10, 0, 0)},
+        {"iso.csv", "Time (Date),T (C)\n2026-12-13 10:00:00,1\n2026-12-13 10:00:01,2\n",
+         CPreciseDateTime(2026, 12, 13, 10, 0, 0)},
+        {"iso t.csv", "Time (Date),T (C)\n2026-12-13T23:59:59,1\n2026-12-14T00:00:00,2\n",
+         CPreciseDateTime(2026, 12, 13, 23, 59, 59)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Import(Write(c.name, c.bytes));
+        EXPECT_EQ(modals.Pending(), 0u);
+        CDataTreeBrench* experiment = Experiment(c.name);
+        ASSERT_NE(experiment, nullptr);
+        CDataTreeBrench* set = doc->m_dataList.GetNextDataSet(experiment->m_id);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->m_startTime, c.start);
+        EXPECT_EQ(set->m_rateCode, 41);
+        EXPECT_EQ(set->m_name, CString("T"));
+        EXPECT_EQ(*set->m_x, (CDataArray{0, 1}));
+    }
 }
 
 }  // namespace
@@ -436,6 +469,24 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
                                                 {0, 1},
                                                 {20, 20.5}},
                                                {"Spannung", "V", {0, 1}, {3.3, 3.4}}};
+    // A spreadsheet's "Unicode text": UTF-16 with its byte-order mark, tabs, CRLF.
+    const std::string logged =
+        "Time (s)\tTemperature (\xC2\xB0"
+        "C)\tLight (lx)\r\n0\t20.5\t100\r\n1\t20.25\t98\r\n";
+    const std::vector<SetStruct> loggedSets = {{"Temperature",
+                                                "\xC2\xB0"
+                                                "C",
+                                                {0, 1},
+                                                {20.5, 20.25}},
+                                               {"Light", "lx", {0, 1}, {100, 98}}};
+    // A device's log without headings: fifty rows of a time and a reading.
+    std::string bare;
+    SetStruct bareSet = {"Column 2", "", {}, {}};
+    for (int i = 0; i < 50; ++i) {
+        bare += std::to_string(1000 + 100 * i) + "," + std::to_string(512 + i % 7) + "\n";
+        bareSet.samples.push_back(i);
+        bareSet.values.push_back(512 + i % 7);
+    }
     const CString micro = CString::Formatted(CVarnelDoc::kCsvUnitNumberedText, "\xC2\xB5s");
     const CString minutes = CString::Formatted(CVarnelDoc::kCsvUnitAsSecondsText, "min");
     const Case cases[] = {
@@ -507,6 +558,35 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
          "",
          1,
          {{"T", "C", {0, 1, 2, 3}, {1, 2, 3, 4}}}},
+        {"unicode text.txt", Utf16(logged, true), "", 1, loggedSets},
+        {"unicode big-endian.txt", Utf16(logged, false), "", 1, loggedSets},
+        {"titled.txt",
+         "Run 1 - Cooling of water\r\n" + logged,
+         CVarnelDoc::kNoDataColumnsText,
+         0,
+         {}},
+        {"no heading.csv",
+         bare,
+         CString(CVarnelDoc::kCsvNoHeadingText) + " " + CVarnelDoc::kCsvStepText,
+         0,
+         {bareSet}},
+        {"no heading, seconds.csv",
+         "0;1,5;7\n1;2,5;8\n",
+         CVarnelDoc::kCsvNoHeadingText,
+         1,
+         {{"Column 2", "", {0, 1}, {1.5, 2.5}}, {"Column 3", "", {0, 1}, {7, 8}}},
+         ";",
+         ","},
+        {"dotted dates.csv",
+         "Time (Date),T (C)\n13.12.2026 10:00:00,1\n13.12.2026 10:00:01,2\n",
+         CVarnelDoc::CsvTimesUnreadText(6),
+         0,
+         {{"T", "C", {0, 1}, {1, 2}}}},
+        {"clock.csv",
+         "Time (hh:mm:ss),T (C)\n10h00,1\n10h01,2\n",
+         CVarnelDoc::CsvTimesUnreadText(5),
+         0,
+         {{"T", "C", {0, 1}, {1, 2}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -429,6 +429,13 @@ protected:
                 set, frame);
             CheckDialog(set == MSG_SET_OK ? "Message" : "Question", d);
         }
+        // The CSV import's longest words to the user, the longest two in one box.
+        for (const CString& text :
+             {CString(CVarnelDoc::kNoDataColumnsText), CVarnelDoc::CsvTimesUnreadText(6),
+              CString(CVarnelDoc::kCsvNoHeadingText) + " " + CVarnelDoc::kCsvStepText}) {
+            CMsgDialog d(text, MSG_SET_OK, frame);
+            CheckDialog("Message - " + text.Left(24), d);
+        }
         {
             CCSVsettingDialog d(frame);
             CheckDialog("Export file settings", d);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,85 @@ TEST(CsvImport, RefusedFilesYieldNoColumns) {
     const FileStruct one = Read("Time (s),A (V)\n0,1\n");
     ASSERT_EQ(one.result, Result::ok);
     EXPECT_EQ(one.rowCount, 1u);
+}
+
+// A first line of numbers only is the first row, and the columns are named by their places; a
+// first line with any text in it is the header, as always.
+TEST(CsvImport, AFirstLineOfNumbersIsTheFirstRow) {
+    const FileStruct bare = Read("1000,512,3\n1100,531,4\n1200,540,\n");
+    ASSERT_EQ(bare.result, Result::ok);
+    EXPECT_FALSE(bare.headed);
+    EXPECT_EQ(bare.header, (std::vector<std::string>{"Time (s)", "Column 2 ()", "Column 3 ()"}));
+    EXPECT_EQ(csv::ColumnName(bare.header[1]), "Column 2");
+    EXPECT_EQ(csv::ColumnUnit(bare.header[1]), "");
+    EXPECT_EQ(bare.rowCount, 3u);
+    EXPECT_EQ(bare.time0, "1000");
+    EXPECT_EQ(bare.time1, "1100");
+    EXPECT_TRUE(bare.irregular);  // 100 s is no logger's rate
+    ExpectColumn(bare.columns[0], {0, 1, 2}, {512, 531, 540});
+    ExpectColumn(bare.columns[1], {0, 1}, {3, 4});
+
+    const FileStruct timed = Read("0;1,5\r\n0,1;2,5\r\n0,2;3\r\n", ";", ",");
+    ASSERT_EQ(timed.result, Result::ok);
+    EXPECT_FALSE(timed.headed);
+    EXPECT_EQ(timed.rateCode, 49);  // a sample every tenth of a second
+    ExpectColumn(timed.columns[0], {0, 1, 2}, {1.5, 2.5, 3});
+
+    for (const char* text : {"0,A\n1,2\n", "Time,1\n1,2\n", "0,\n1,2\n", "0,1 V\n1,2\n"}) {
+        const FileStruct f = Read(text);
+        EXPECT_TRUE(f.headed) << text;
+        EXPECT_EQ(f.rowCount, 1u) << text;
+    }
+    EXPECT_EQ(Read("5\n6\n").result, Result::noColumns);
+}
+
+// UTF-16 with its byte-order mark reads as the same text in UTF-8 does, in either byte order:
+// characters of two units, a unit split between reads, a stray half of a pair.
+TEST(CsvImport, Utf16ReadsAsUtf8) {
+    const std::u16string text =
+        u"Time (s)\tTemperature (\u00B0C)\tNote (\U0001F600)\r\n0\t20.5\t1\r\n1\t\"21\"\t2\r\n"
+        u"2\t22\t\xD800\r\n";
+    const std::string utf8 =
+        "Time (s)\tTemperature (\xC2\xB0"
+        "C)\tNote (\xF0\x9F\x98\x80)\r\n0\t20.5\t1\r\n1\t\"21\"\t2\r\n2\t22\t\xEF\xBF\xBD\r\n";
+    const FileStruct expected = Read(utf8);
+    ASSERT_EQ(expected.result, Result::ok);
+    for (bool little : {true, false}) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t unit : text) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            bytes += little ? low : high;
+            bytes += little ? high : low;
+        }
+        for (size_t piece : {size_t(1), size_t(3), bytes.size()}) {
+            SCOPED_TRACE(testing::Message() << (little ? "little" : "big") << " " << piece);
+            size_t at = 0;
+            const csv::ReadBytes read = [&](char* to, size_t size) {
+                const size_t n = std::min({size, bytes.size() - at, piece});
+                std::memcpy(to, bytes.data() + at, n);
+                at += n;
+                return n;
+            };
+            for (const FileStruct& f :
+                 {Read(bytes), csv::Parse(read, bytes.size(), ",", ".", csv::DefaultStart())}) {
+                ASSERT_EQ(f.result, Result::ok);
+                EXPECT_EQ(f.header, expected.header);
+                EXPECT_EQ(f.rateCode, 41);
+                ASSERT_EQ(f.columns.size(), 2u);
+                ExpectColumn(f.columns[0], {0, 1, 2}, {20.5, 21, 22});
+                ExpectColumn(f.columns[1], {0, 1}, {1, 2});
+            }
+        }
+    }
+    // An odd byte at the end reads as a character that does not read: its row stays.
+    std::string oddBytes = "\xFF\xFE";
+    for (char c : std::string("T,A\n0,1\n1,2"))
+        oddBytes += {c, '\0'};
+    oddBytes += '!';
+    const FileStruct odd = Read(oddBytes);
+    ASSERT_EQ(odd.result, Result::ok);
+    ExpectColumn(odd.columns[0], {0}, {1});
+    EXPECT_EQ(odd.rowCount, 2u);
 }
 
 TEST(CsvImport, LineEndsOfEveryKind) {
@@ -233,6 +313,14 @@ TEST(CsvImport, ParseTime) {
         {"31/02/08 10:00:00", 6, CPreciseDateTime(0, CPreciseDateTime::invalid)},
         {"ab:cd:ef", 5, CPreciseDateTime(0, CPreciseDateTime::invalid)},
         {"10:00:00", 3, CPreciseDateTime(0, CPreciseDateTime::invalid)},
+        // Four digits first: the year, as ISO 8601 writes it, with a blank or a "T".
+        {"2026-12-13 10:00:00", 6, CPreciseDateTime(2026, 12, 13, 10, 0, 0)},
+        {"2026-12-13T10:00:01", 6, CPreciseDateTime(2026, 12, 13, 10, 0, 1)},
+        {"2026/01/02 03:04", 6, CPreciseDateTime(2026, 1, 2, 3, 4, 0)},
+        {"2026-02-30 10:00:00", 6, CPreciseDateTime(0, CPreciseDateTime::invalid)},
+        {"2026-13-01T10:00:00", 6, CPreciseDateTime(0, CPreciseDateTime::invalid)},
+        {"2026-12-13", 6, CPreciseDateTime(0, CPreciseDateTime::invalid)},
+        {"13.12.2026 10:00:00", 6, CPreciseDateTime(0, CPreciseDateTime::invalid)},
     };
     for (const Case& c : cases) {
         const CPreciseDateTime got = csv::ParseTime(c.text, c.mode, today);
@@ -241,6 +329,27 @@ TEST(CsvImport, ParseTime) {
         } else {
             EXPECT_NE(got.GetStatus(), CPreciseDateTime::valid) << c.text;
         }
+    }
+}
+
+// Dates that do not read are told apart from times that step at no rate: the user is told which.
+TEST(CsvImport, TimesThatDoNotReadAreTheReasonGiven) {
+    struct Case {
+        const char* text;
+        bool irregular, unread;
+    } cases[] = {
+        {"Time (Date),T (C)\n13.12.2026 10:00:00,1\n13.12.2026 10:00:01,2\n", true, true},
+        {"Time (Date),T (C)\n2026-12-13 10:00:00,1\n2026-12-13 10:00:01,2\n", false, false},
+        {"Time (Date),T (C)\n25/12/08 10:00:00,1\n25/12/08 10:00:00,2\n", true, false},
+        {"Time (hh:mm:ss),T (C)\n10:00:00,1\n10:00:01,2\n10h00,3\n", true, true},
+        {"Time (s),T (C)\n0,1\nstart,2\n", true, false},
+        {"Time (Date),T (C)\nnever,1\n", false, false},
+    };
+    for (const Case& c : cases) {
+        const FileStruct f = Read(c.text);
+        ASSERT_EQ(f.result, Result::ok) << c.text;
+        EXPECT_EQ(f.irregular, c.irregular) << c.text;
+        EXPECT_EQ(f.unreadTimes, c.unread) << c.text;
     }
 }
 
@@ -514,6 +623,43 @@ TEST(CsvImport, ReadInPiecesAsWhole) {
     ExpectColumn(tabs.columns[0], {1, 3}, {1, 4});
     ExpectColumn(tabs.columns[1], {0, 2}, {2.5, 3});
     EXPECT_EQ(Read(texts[6]).header.back(), ",-\xEF\xBB\xBF");
+}
+
+// A record is read again from its start when a read ends inside it: however short the reads, that
+// must stay a few times per byte. A megabyte's header and a megabyte's row, four bytes a read,
+// take milliseconds; read again from the start after every read they took minutes.
+TEST(CsvImport, LongRecordsReadInSmallPiecesInLinearTime) {
+    const std::string name(1u << 20, 'F');
+    const std::string field(1u << 20, '7');
+    const std::string texts[] = {
+        "Time (s)," + name + " (N),Light (%)\n0,1,40\n1,2,41\n",
+        "Time (s),Force (N)\n0,\"" + field + "\"\n1," + field + ".5\n2,3\n",
+    };
+    const auto started = std::chrono::steady_clock::now();
+    for (const std::string& text : texts) {
+        const FileStruct whole = Read(text);
+        ASSERT_EQ(whole.result, Result::ok);
+        size_t at = 0;
+        const csv::ReadBytes read = [&](char* to, size_t size) {
+            const size_t n = std::min({size, text.size() - at, size_t(4)});
+            std::memcpy(to, text.data() + at, n);
+            at += n;
+            return n;
+        };
+        const FileStruct f = csv::Parse(read, text.size(), ",", ".", csv::DefaultStart());
+        ASSERT_EQ(f.result, whole.result);
+        EXPECT_EQ(f.header, whole.header);
+        EXPECT_EQ(f.rowCount, whole.rowCount);
+        ASSERT_EQ(f.columns.size(), whole.columns.size());
+        for (size_t c = 0; c < f.columns.size(); ++c) {
+            EXPECT_EQ(f.columns[c].samples, whole.columns[c].samples) << c;
+            EXPECT_EQ(f.columns[c].values, whole.columns[c].values) << c;
+        }
+    }
+    EXPECT_EQ(Read(texts[0]).header[1], name + " (N)");
+    EXPECT_EQ(Read(texts[1]).columns[0].samples, (std::vector<double>{2}));
+    // Generous for a loaded, sanitized build; the quadratic reading missed it by minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 }  // namespace
