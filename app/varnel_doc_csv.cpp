@@ -31,25 +31,51 @@ constexpr WORD kNoSensorRange = 255;
 constexpr double kUnsetRangeLow = 9999999.0;
 constexpr double kUnsetRangeHigh = -9999999.0;
 
+// A step of taking an import back that cannot be done for want of memory is left undone: the
+// take-back runs inside the import's own handler of that want, and must not end the program.
+template <class Step>
+void Guarded(const char* what, Step step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcDoc, "too little memory to update the %s after the import", what);
+    }
+}
+
 // Takes an import back out of the project: the nodes from index `first` on, with their items in
-// the data map, plots and table columns.
+// the data map, plots and table columns. What the import holds goes first (the graph's copies,
+// then the values themselves), so that the table's columns, refilled last from the data sets that
+// were there before, have all the memory the import had. Nothing is kept on the way: the nodes
+// are found again by their place in the list.
 void TakeBackImport(CVarnelDoc& doc, int first) {
     CGraphView* graph = doc.GetGraphView();
     CTableView* table = doc.GetTableView();
     CDataTreeView* tree = doc.GetDataTreeView();
+    if (graph)
+        for (int i = doc.m_dataList.GetCount() - 1; i >= first; --i) {
+            const CDataTreeBrench* node = doc.m_dataList.GetAt(i);
+            const DWORD id = node->m_id;
+            if (!node->IsExperiment() && graph->FindPlotByDataSet(id) >= 0)
+                Guarded("graph", [&] { graph->RemovePlot(id, -1); });
+        }
     for (int i = doc.m_dataList.GetCount() - 1; i >= first; --i) {
         const CDataTreeBrench* node = doc.m_dataList.GetAt(i);
         const DWORD id = node->m_id;
-        if (node->IsExperiment()) {
-            if (tree) tree->DeleteItem(tree->FindExperimentItem(id));
-        } else {
-            if (graph && graph->FindPlotByDataSet(id) >= 0) graph->RemovePlot(id, -1);
-            if (table) table->RemoveDataSet(id);
-            if (tree) tree->DeleteDataSetItem(id);
-        }
+        if (tree)
+            Guarded("data map", [&] {
+                if (node->IsExperiment()) {
+                    tree->DeleteItem(tree->FindExperimentItem(id));
+                } else {
+                    tree->DeleteDataSetItem(id);
+                }
+            });
         doc.m_dataList.Remove(id);
     }
-    if (table) table->FillGrid(-1);
+    if (table)
+        Guarded("table", [&] {
+            table->DropGoneDataSets();
+            table->FillGrid(-1);
+        });
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ public:
         m_view.Create(&m_host, &m_doc);
         m_view.OnInitialUpdate();
         CDataTreeBrench* experiment = m_doc.m_dataList.AddExperiment("Exp. 1");
-        experiment->m_experimentTexts.assign(static_cast<size_t>(n), CString());
+        experiment->m_experimentTexts.resize(static_cast<size_t>(n));
         for (int c = 0; c < 3; ++c) {
             auto x = std::make_shared<CDataArray>(static_cast<size_t>(n));
             auto y = std::make_shared<CDataArray>(static_cast<size_t>(n));

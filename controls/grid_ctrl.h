@@ -15,6 +15,7 @@
 #include "controls/title_tip.h"
 #include "logger/precise_time.h"
 #include "platform/base/file_limit.h"
+#include "platform/base/sparse_texts.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/image_list.h"
 #include "platform/gdi/printer.h"
@@ -292,17 +293,17 @@ public:
     // comments (none for no comment column) are indexed by sample number.
     void PrintTable(const CString& title, const GridPrintColumn* columns, WORD columnCount,
                     int firstSample, int lastSample, double timeStep,
-                    const TimeColumnFormat& timeFormat, const std::vector<CString>* comments,
-                    WORD timeFlag, const CPreciseDateTime& startTime = CPreciseDateTime());
+                    const TimeColumnFormat& timeFormat, const SparseTexts* comments, WORD timeFlag,
+                    const CPreciseDateTime& startTime = CPreciseDateTime());
     virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo, int& endRow, int firstSample,
                                  int lastSample);
     virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo, const CString& title, int endRow,
-                         int firstSample, const std::vector<CString>* comments);
+                         int firstSample, const SparseTexts* comments);
     virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
     // Keeps what PrintTable keeps for a job (the arrays must outlive it), for printing on a DC of
     // the caller's.
     void SetPrintSource(const GridPrintColumn* columns, WORD columnCount, double timeStep,
-                        const TimeColumnFormat& timeFormat, const std::vector<CString>* comments,
+                        const TimeColumnFormat& timeFormat, const SparseTexts* comments,
                         WORD timeFlag, const CPreciseDateTime& startTime = CPreciseDateTime());
     int GetPrintPageHeight() const { return m_nPageHeight; }
     CSize GetPrintLogicalPageSize() const { return m_LogicalPageSize; }
@@ -313,8 +314,8 @@ public:
     // as printing walks them: the table's whole export, not only the rows on screen.
     BOOL SaveTable(LPCTSTR filename, const GridPrintColumn* columns, WORD columnCount,
                    int firstSample, int lastSample, double timeStep,
-                   const TimeColumnFormat& timeFormat, const std::vector<CString>* comments,
-                   WORD timeFlag, const CPreciseDateTime& startTime = CPreciseDateTime());
+                   const TimeColumnFormat& timeFormat, const SparseTexts* comments, WORD timeFlag,
+                   const CPreciseDateTime& startTime = CPreciseDateTime());
     // Reads a file the grid saved; a larger one than the limit is refused unread, as each
     // of its cells takes many times its text.
     BOOL Load(LPCTSTR filename);
@@ -422,7 +423,7 @@ private:
     int PrintedColumnCount() const;
     int PrintedColumnWidth(int col, CDC* pDC) const;
     std::vector<CString> SampleTexts(int sample, int columnCount,
-                                     const std::vector<CString>* comments) const;
+                                     const SparseTexts* comments) const;
     void DrawPrintGridLines(CDC* pDC, const CRect& cell, bool firstRow, bool firstColumn);
 
     // Sizes.
@@ -490,7 +491,7 @@ private:
     TimeColumnFormat m_PrintTimeFormat;
     WORD m_nPrintTimeFlag = 0;
     CPreciseDateTime m_PrintStartTime;
-    const std::vector<CString>* m_pPrintComments = nullptr;
+    const SparseTexts* m_pPrintComments = nullptr;
     CSize m_CharSize;
     int m_nPageHeight = 0;
     CSize m_LogicalPageSize, m_PaperSize;

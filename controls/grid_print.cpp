@@ -71,9 +71,8 @@ void AppendCsvLine(std::string& out, const std::vector<CString>& fields) {
 // ---- the print source ----
 
 void CGridCtrl::SetPrintSource(const GridPrintColumn* columns, WORD columnCount, double timeStep,
-                               const TimeColumnFormat& timeFormat,
-                               const std::vector<CString>* comments, WORD timeFlag,
-                               const CPreciseDateTime& startTime) {
+                               const TimeColumnFormat& timeFormat, const SparseTexts* comments,
+                               WORD timeFlag, const CPreciseDateTime& startTime) {
     m_pPrintColumns = columns;
     m_nPrintColumnCount = columns ? columnCount : 0;
     m_dPrintTimeStep = timeStep;
@@ -103,7 +102,7 @@ int CGridCtrl::PrintedColumnWidth(int col, CDC* pDC) const {
 }
 
 std::vector<CString> CGridCtrl::SampleTexts(int sample, int columnCount,
-                                            const std::vector<CString>* comments) const {
+                                            const SparseTexts* comments) const {
     std::vector<CString> texts(static_cast<size_t>(std::max(columnCount, 0)));
     if (texts.empty()) return texts;
     texts[0] = FormatValue(sample, 3, false);
@@ -133,7 +132,7 @@ std::vector<CString> CGridCtrl::SampleTexts(int sample, int columnCount,
 
 void CGridCtrl::PrintTable(const CString& title, const GridPrintColumn* columns, WORD columnCount,
                            int firstSample, int lastSample, double timeStep,
-                           const TimeColumnFormat& timeFormat, const std::vector<CString>* comments,
+                           const TimeColumnFormat& timeFormat, const SparseTexts* comments,
                            WORD timeFlag, const CPreciseDateTime& startTime) {
     SetPrintSource(columns, columnCount, timeStep, timeFormat, comments, timeFlag, startTime);
     firstSample = std::max(0, firstSample);
@@ -229,10 +228,10 @@ void CGridCtrl::DrawPrintGridLines(CDC* pDC, const CRect& cell, bool firstRow, b
 }
 
 void CGridCtrl::OnPrint(CDC* pDC, CPrintInfo* pInfo, const CString& title, int endRow,
-                        int firstSample, const std::vector<CString>* comments) {
+                        int firstSample, const SparseTexts* comments) {
     if (!pDC || !pInfo || !m_PrinterFont) return;
     const int columnCount = m_nPrintColumnCount + 2 + (comments ? 1 : 0);
-    const std::vector<CString>* oldComments = std::exchange(m_pPrintComments, comments);
+    const SparseTexts* oldComments = std::exchange(m_pPrintComments, comments);
 
     CFont* oldFont = pDC->SelectObject(m_PrinterFont.get());
     pDC->SetMapMode(MM_ANISOTROPIC);
@@ -381,7 +380,7 @@ BOOL CGridCtrl::Save(LPCTSTR filename) {
 
 BOOL CGridCtrl::SaveTable(LPCTSTR filename, const GridPrintColumn* columns, WORD columnCount,
                           int firstSample, int lastSample, double timeStep,
-                          const TimeColumnFormat& timeFormat, const std::vector<CString>* comments,
+                          const TimeColumnFormat& timeFormat, const SparseTexts* comments,
                           WORD timeFlag, const CPreciseDateTime& startTime) {
     SetPrintSource(columns, columnCount, timeStep, timeFormat, comments, timeFlag, startTime);
     const int count = PrintedColumnCount();

@@ -8,6 +8,7 @@
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include <sys/mman.h>
@@ -584,25 +585,43 @@ private:
 
 // The value columns as they fill. Their arrays are sized from how fast the file fills them, so
 // that they hold little more than the values: doubling would leave up to half unused and copy
-// everything over again.
+// everything over again. A column with a value in every row so far keeps no sample numbers, which
+// are then its values' indexes: they are written at the end in one sweep, not one beside every
+// value, which leaves the reading of a logger's file half the stores.
 class Columns {
 public:
     Columns(size_t n, const Source& source, const Reader& reader)
-        : m_list(n), m_source(source), m_reader(reader) {}
+        : m_list(n), m_dense(n, true), m_source(source), m_reader(reader) {}
 
     size_t Count() const { return m_list.size(); }
-    std::vector<ColumnStruct>& List() { return m_list; }
+    // The columns with every sample number written.
+    std::vector<ColumnStruct>& List() {
+        for (size_t c = 0; c < m_list.size(); ++c)
+            WriteSamples(c, m_list[c].values.size());
+        return m_list;
+    }
 
-    void Append(size_t c, double sample, double value) {
+    [[gnu::always_inline]] void Append(size_t c, double sample, double value) {
         ColumnStruct& column = m_list[c];
-        if (column.values.size() == column.values.capacity()) Grow(column);
+        if (column.values.size() == column.values.capacity()) [[unlikely]]
+            Grow(c);
+        if (m_dense[c]) [[likely]] {
+            if (sample == static_cast<double>(column.values.size())) [[likely]] {
+                column.values.push_back(value);
+                return;
+            }
+            WriteSamples(c, column.values.capacity());
+        }
         column.samples.push_back(sample);
         column.values.push_back(value);
     }
     // Takes back the value of row `sample`, if it has one.
     void Unappend(size_t c, double sample) {
         ColumnStruct& column = m_list[c];
-        if (!column.samples.empty() && column.samples.back() == sample) {
+        if (m_dense[c]) {
+            if (!column.values.empty() && static_cast<double>(column.values.size() - 1) == sample)
+                column.values.pop_back();
+        } else if (!column.samples.empty() && column.samples.back() == sample) {
             column.samples.pop_back();
             column.values.pop_back();
         }
@@ -623,7 +642,8 @@ private:
     // Past the first megabyte the rows so far tell how many more the rest of the file holds.
     static constexpr ULONGLONG kJudgeAfter = 1u << 20;
 
-    void Grow(ColumnStruct& column) {
+    [[gnu::noinline]] void Grow(size_t c) {
+        ColumnStruct& column = m_list[c];
         const size_t size = column.values.size();
         const ULONGLONG done = m_source.Consumed() + m_reader.Pos();
         const ULONGLONG total = m_source.Total();
@@ -636,13 +656,28 @@ private:
             want = std::max<size_t>(size + size / 8 + 256,
                                     static_cast<size_t>(std::min(expected * 1.03 + 256, most)));
         }
-        column.samples.reserve(want);
+        if (!m_dense[c]) {
+            column.samples.reserve(want);
+            PreferLargePages(column.samples);
+        }
         column.values.reserve(want);
-        PreferLargePages(column.samples);
         PreferLargePages(column.values);
     }
 
+    // A dense column's sample numbers, its values' indexes, from now on kept beside its values
+    // in an array of room for `room`.
+    [[gnu::noinline]] void WriteSamples(size_t c, size_t room) {
+        if (!m_dense[c]) return;
+        m_dense[c] = false;
+        ColumnStruct& column = m_list[c];
+        column.samples.reserve(room);
+        PreferLargePages(column.samples);
+        column.samples.resize(column.values.size());
+        std::iota(column.samples.begin(), column.samples.end(), 0.0);
+    }
+
     std::vector<ColumnStruct> m_list;
+    std::vector<bool> m_dense;
     const Source& m_source;
     const Reader& m_reader;
 };

@@ -12,6 +12,7 @@
 #include "logger/precise_time.h"
 #include "models/graph_text_annotation.h"
 #include "platform/base/cstring.h"
+#include "platform/base/sparse_texts.h"
 #include "platform/base/types.h"
 
 // A series of a data set: sample numbers (x) or values (y).
@@ -71,10 +72,10 @@ public:
 
     CString m_unit;
     CString m_name;
-    DWORD m_id = 0;                          // unique within the list; 0 is never a node's id
-    CDataArrayPtr m_x;                       // sample numbers, or x values; null for an experiment
-    CDataArrayPtr m_y;                       // values; null for an experiment
-    std::vector<CString> m_experimentTexts;  // kept with an experiment only
+    DWORD m_id = 0;                 // unique within the list; 0 is never a node's id
+    CDataArrayPtr m_x;              // sample numbers, or x values; null for an experiment
+    CDataArrayPtr m_y;              // values; null for an experiment
+    SparseTexts m_experimentTexts;  // kept with an experiment only, a comment per sample
     CPreciseDateTime m_startTime;
     // Set by whoever adds the data set: 0 imported, 1 recorded, 2 edited copy, 3 fitted line.
     // The table moves a recorded series to 2 once it may be edited. Not saved in the project.

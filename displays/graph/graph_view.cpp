@@ -64,6 +64,19 @@ VARIANT Slice(const double* column, size_t from, size_t to) {
     return VarArray(std::vector<double>(column + from, column + to));
 }
 
+// The same of sample numbers. The data sets of one import or run mostly have the same ones, and
+// the control never changes an array it was given: the plots share one copy of them.
+VARIANT SampleSlice(const double* column, size_t from, size_t to) {
+    static std::weak_ptr<const std::vector<double>> last;
+    if (const DoubleArray shared = last.lock();
+        shared && shared->size() == to - from &&
+        std::equal(column + from, column + to, shared->begin()))
+        return VarArray(shared);
+    const auto copy = std::make_shared<const std::vector<double>>(column + from, column + to);
+    last = copy;
+    return VarArray(copy);
+}
+
 }  // namespace
 
 int CGraphView::s_graphCounter = 1;
@@ -492,7 +505,7 @@ void CGraphView::PlotAllData(int p) {
     n = std::min({n, xCount, ds->m_y->size()});
     if (m_barGraph) xAxis.SetDouble(9031, graph_axis::BarWidth(xs, n));
 
-    const VARIANT args[2] = {xSet ? BuildXValueArray(xSet, ds, 0, n) : Slice(xs, 0, n),
+    const VARIANT args[2] = {xSet ? BuildXValueArray(xSet, ds, 0, n) : SampleSlice(xs, 0, n),
                              Slice(ds->m_y->data(), 0, n)};
     CDispatchDriver plot = PlotItem(p);
     plot.InvokeMethod(kPlotData, args);

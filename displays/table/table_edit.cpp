@@ -277,9 +277,7 @@ bool CTableView::StoreComment(int sample, const CString& text) {
     CDataTreeBrench* experiment = GetCommentExperiment();
     int longest = 0;
     if (!experiment || sample < 0 || sample >= GetLongestColumn(longest)) return false;
-    auto& texts = experiment->m_experimentTexts;
-    if (texts.size() <= static_cast<size_t>(sample)) texts.resize(static_cast<size_t>(sample) + 1);
-    texts[static_cast<size_t>(sample)] = text;
+    experiment->m_experimentTexts.Set(static_cast<size_t>(sample), text);
     return true;
 }
 
@@ -341,7 +339,7 @@ void CTableView::CollectPrintColumns() {
     }
 }
 
-const std::vector<CString>* CTableView::CommentsForPrint() const {
+const SparseTexts* CTableView::CommentsForPrint() const {
     const CDataTreeBrench* experiment = GetCommentExperiment();
     return experiment ? &experiment->m_experimentTexts : nullptr;
 }

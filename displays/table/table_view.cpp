@@ -1,6 +1,7 @@
 #include "displays/table/table_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/data_tree_view.h"
@@ -424,22 +425,38 @@ int CTableView::GetLongestColumn(int& record) const {
 }
 
 bool CTableView::RemoveDataSet(DWORD dataSetId) {
-    if (m_columnCount == 0) return false;
-    std::vector<CDataTreeBrench*> remaining;
+    return KeepColumns([dataSetId](const TableColumnStruct& column, const CDataTreeBrench*) {
+        return column.dataSetId != dataSetId;
+    });
+}
+
+bool CTableView::DropGoneDataSets() {
+    return KeepColumns([](const TableColumnStruct&, const CDataTreeBrench* dataSet) {
+        return dataSet != nullptr;
+    });
+}
+
+bool CTableView::KeepColumns(
+    const std::function<bool(const TableColumnStruct&, const CDataTreeBrench*)>& keep) {
+    // No more columns than the table has: the list takes no memory of its own, so that an
+    // import taken back for want of memory can drop its columns.
+    std::array<CDataTreeBrench*, TableColumnStruct::kMaxColumns> remaining{};
+    size_t count = 0;
     bool removed = false;
     for (int k = 0; k < m_columnCount; ++k) {
-        if (m_columns[k].dataSetId == dataSetId) {
+        CDataTreeBrench* set = ColumnDataSet(k);
+        if (!keep(m_columns[k], set)) {
             removed = true;
             continue;
         }
-        if (CDataTreeBrench* set = ColumnDataSet(k)) remaining.push_back(set);
+        if (set) remaining[count++] = set;
     }
     if (!removed) return false;
     RateInfoStruct rate{1.0, 1.0, 3};
-    if (!remaining.empty()) rate = RateInfo(remaining.front()->m_rateCode);
+    if (count) rate = RateInfo(remaining.front()->m_rateCode);
     SetupGrid(rate);
-    for (CDataTreeBrench* set : remaining)
-        AddDataSetColumns(set);
+    for (size_t k = 0; k < count; ++k)
+        AddDataSetColumns(remaining[k]);
     FillGrid(m_topSample);
     return true;
 }

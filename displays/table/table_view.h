@@ -5,6 +5,7 @@
 // ticks during a run, or the shown data sets change. It decides what an edit in the grid does to
 // the data, keeps the graph in step, and prints and exports the whole table.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     void StartRefreshTimer();
     void StopRefreshTimer();
     bool RemoveDataSet(DWORD dataSetId);
+    // The columns whose data sets have left the data list go, and the rest are filled again;
+    // false when there were none.
+    bool DropGoneDataSets();
     // The columns become these data sets, in this order (the first eight the table takes);
     // nothing changes when they already are.
     void ShowDataSets(const std::vector<CDataTreeBrench*>& dataSets);
@@ -123,6 +127,10 @@ protected:
 
 private:
     CSettings* Settings() const;
+    // The columns `keep` takes (given each one's data set, null when it has left the data list)
+    // shown again from the page shown, those of data sets still there; false when all are kept.
+    bool KeepColumns(
+        const std::function<bool(const TableColumnStruct&, const CDataTreeBrench*)>& keep);
     CGraphView* Graph() const;
     // A stored value as the table shows it, and a value typed in the table as it is stored.
     double ShownValue(const CDataTreeBrench* dataSet, double value) const;
@@ -143,7 +151,7 @@ private:
     void ReplotDataSet(CDataTreeBrench* dataSet);
     // The shown columns as the grid prints and saves them; null spans for gone data sets.
     void CollectPrintColumns();
-    const std::vector<CString>* CommentsForPrint() const;
+    const SparseTexts* CommentsForPrint() const;
     CPreciseDateTime FirstStartTime() const;
 
     CVarnelDoc* m_doc = nullptr;

@@ -587,6 +587,8 @@ HRESULT GraphModel::PlotCall(Plot& p, const Call& call) {
             return Method(c, 2, [&] {
                 DoubleArray x, y;
                 if (const HRESULT hr = ArrayPair(c.args, x, y); FAILED(hr)) return hr;
+                // The old points go first: a plot written anew holds one summary at a time.
+                p.points = PlotPoints::Empty();
                 p.points = std::make_shared<const PlotPoints>(std::move(x), std::move(y));
                 p.breakKeys.reset();
                 for (Cursor& cur : m_s.cursors)

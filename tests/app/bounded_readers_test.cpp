@@ -17,14 +17,19 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 #include "RES/commands.h"
 #include "app/main_frame.h"
 #include "app/varnel_app.h"
 #include "app/varnel_doc.h"
 #include "controls/grid_ctrl.h"
+#include "displays/graph/graph_view.h"
+#include "displays/table/table_view.h"
 #include "experiment/html_doc_view.h"
 #include "experiment/text_view.h"
 #include "logger/csv_import.h"
@@ -388,6 +393,63 @@ TEST_F(BoundedReaders, RefuseWhatTheyCannotHoldAndChangeNothing) {
         EXPECT_EQ(modals.Pending(), 0u);
     }
     EXPECT_NE(projectState().find("Temperature:3"), std::string::npos);
+}
+
+// An import short of memory at any step of the way (reading, the data sets, the graph's plots, the
+// table) is taken back whole: the project, its graph and its table as they were, the user told.
+// The take-back runs inside the import's handler of that want, and must not end the program. The
+// rooms are fractions of what the import takes when it has all it needs, so each falls short.
+TEST_F(BoundedReaders, AnImportShortOfMemoryAtAnyStepIsTakenBackWhole) {
+    if (!testing_support::kAllocationsMayFail)
+        GTEST_SKIP() << "the sanitizers' allocators end the process on a failed allocation";
+    if (QGuiApplication::platformName() != "offscreen")
+        GTEST_SKIP() << "under a window system its threads take address space as they please";
+    const CString path = Write("rows.csv", Rows(2'000'000));
+    const auto import = [&] {
+        modals.ExpectFileDialog(path);
+        Choose(ID_IMPORT_CSV);
+    };
+    malloc_trim(0);
+    long long before = ResetPeakMemory();
+    import();
+    const long long needs = PeakMemory() - before;
+    ASSERT_EQ(doc->m_dataList.GetCount(), 3);
+    ASSERT_GT(needs, 2'000'000ll * 16);
+
+    CGraphView* graph = doc->GetGraphView();
+    CTableView* table = doc->GetTableView();
+    ASSERT_TRUE(graph && table && table->GetGrid());
+    const auto state = [&] {
+        std::string s;
+        for (int i = 0; i < doc->m_dataList.GetCount(); ++i) {
+            const CDataTreeBrench* node = doc->m_dataList.GetAt(i);
+            s += node->m_name.str() + ":" + std::to_string(node->GetYCount()) + ";";
+        }
+        s += " plots " + std::to_string(graph->m_plotCount);
+        s += " columns " + std::to_string(table->GetColumnCount());
+        for (int row = 0; row < 4; ++row)
+            s += " " + table->GetGrid()->GetItemText(row, 2).str();
+        return s;
+    };
+    const std::string was = state();
+    std::set<std::string> where;
+    for (int eighth = 1; eighth <= 6; ++eighth) {
+        SCOPED_TRACE(eighth);
+        testing_support::LogCapture log("varnel.doc");
+        modals.ExpectFileDialog(path);
+        modals.ExpectMessage(CVarnelDoc::kCsvNoMemoryText, IDOK);
+        {
+            testing_support::AddressSpaceLimit limit(static_cast<rlim_t>(needs * eighth / 8));
+            Choose(ID_IMPORT_CSV);
+        }
+        EXPECT_EQ(modals.Pending(), 0u);
+        EXPECT_EQ(state(), was);
+        for (const QString& m : log.messages)
+            if (m.contains(path.ToQString()))
+                where.insert(m.contains("taken back") ? "taken back" : "not taken in");
+    }
+    // Both before anything of the file went in and after.
+    EXPECT_EQ(where.size(), 2u);
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ TEST_F(ProjectFileTest, WritesTheLayoutByteForByteAndReadsItBack) {
     const CDataTreeBrench& ra1 = *c.branches[1].node;
     const CDataTreeBrench& ra2 = *c.branches[2].node;
     const CDataTreeBrench& rfit = *c.branches[5].node;
-    EXPECT_EQ(c.branches[0].node->m_experimentTexts, std::vector<CString>{"note"});
+    EXPECT_EQ(c.branches[0].node->m_experimentTexts, SparseTexts{"note"});
     EXPECT_EQ(ra1.m_unit, a1->m_unit);
     EXPECT_EQ(ra1.m_videoFile, "P - Video 1.wmv");
     EXPECT_EQ(ra1.m_annotations, a1->m_annotations);

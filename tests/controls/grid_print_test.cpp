@@ -69,9 +69,10 @@ TEST_F(GridPrint, APageShowsTheSamplesOfARangeThatStartsLaterWithHeaderAndFooter
     x = {40, 42, 43};
     values = {81, 85, 87};
     columns = {GridPrintColumn{x, values}};
-    const std::vector<CString> comments = [] {
-        std::vector<CString> c(45);
-        c[42] = "checked, twice";
+    const SparseTexts comments = [] {
+        SparseTexts c;
+        c.resize(45);
+        c.Set(42, "checked, twice");
         return c;
     }();
     grid.SetColumnWidth(3, 1200);  // the comment column is the wide one on screen
@@ -168,7 +169,7 @@ TEST_F(GridPrint, SavesQuotedFieldsThatLoadBack) {
 }
 
 TEST_F(GridPrint, TheTableSaveWritesEverySampleNotOnlyTheShownRows) {
-    const std::vector<CString> comments = {"start", "", "a, b"};
+    const SparseTexts comments = {"start", "", "a, b"};
     grid.InsertColumn("", DT_LEFT, 3);
     grid.SetItemText(1, 3, "Comment");
     const CString path = env.File("export.csv");

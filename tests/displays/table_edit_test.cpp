@@ -493,8 +493,7 @@ TEST_F(TableOut, PrintsEverySampleOrTheChosenRange) {
 }
 
 TEST_F(TableOut, ExportWritesEverySampleToTheFirstFreeScratchFile) {
-    experiment->m_experimentTexts.assign(1000, CString());
-    experiment->m_experimentTexts[999] = "end, here";
+    experiment->m_experimentTexts.Set(999, "end, here");
     doc.OnCmdMsg(ID_TABLE_EXPORT, 0, nullptr, nullptr);
     const CString first = root + "tmp~0.csv";
     ASSERT_EQ(opened, (std::vector<QString>{first.ToQString()}));
