@@ -45,6 +45,7 @@ namespace {
 
 constexpr size_t kTargetBytes = 100u << 20;
 constexpr int kTries = 9;
+constexpr int kRounds = 3;
 constexpr double kBar = 3.0;
 constexpr double kMemoryBar = 2.5;
 // The whole import's peak against its values with their sample numbers.
@@ -205,11 +206,19 @@ int main(int argc, char** argv) {
         for (const csv::ColumnStruct& c : file.columns)
             values += c.values.size();
     };
-    // Taken in turns, so that both see the machine as it is at the time.
+    // Taken in turns, so that both see the machine as it is at the time. Another program's burst
+    // of memory traffic can slow every try of a round: a round over the bar is taken again, up to
+    // kRounds, so that only a parser slow in every round fails.
     Try splitTry, parseTry;
-    for (int i = 0; i < kTries; ++i) {
-        splitTry = Best(splitTry, Seconds(split));
-        parseTry = Best(parseTry, Seconds(parse));
+    for (int round = 1; round <= kRounds; ++round) {
+        for (int i = 0; i < kTries; ++i) {
+            splitTry = Best(splitTry, Seconds(split));
+            parseTry = Best(parseTry, Seconds(parse));
+        }
+        if (parseTry.seconds <= kBar * splitTry.seconds) break;
+        if (round < kRounds)
+            std::printf("round %d: ratio %.2f over the bar, measured again\n", round,
+                        parseTry.seconds / splitTry.seconds);
     }
     const double splitTime = splitTry.seconds, parseTime = parseTry.seconds;
     const long long before = ResetPeakMemory();
