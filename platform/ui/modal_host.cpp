@@ -19,6 +19,7 @@
 #include "platform/ui/color_dialog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu_view.h"
+#include "platform/ui/modal_keys.h"
 #include "platform/ui/styles.h"
 #include "platform/win/frame.h"
 
@@ -142,6 +143,7 @@ ModalHost*& Installed() {
 ModalHost& ModalHost::Current() {
     if (!Installed()) {
         static QtModalHost qt;
+        KeepKeysTypedAtModals();
         return qt;
     }
     return *Installed();
