@@ -398,24 +398,19 @@ TEST_F(BoundedReaders, RefuseWhatTheyCannotHoldAndChangeNothing) {
 // An import short of memory at any step of the way (reading, the data sets, the graph's plots, the
 // table) is taken back whole: the project, its graph and its table as they were, the user told.
 // The take-back runs inside the import's handler of that want, and must not end the program. The
-// rooms are fractions of what the import takes when it has all it needs, so each falls short.
+// room grows a megabyte at a time until the import fits, each counted from one point before them
+// all, into a project whose own import was small, so that no try finds room in what an earlier one
+// took from the system and freed.
 TEST_F(BoundedReaders, AnImportShortOfMemoryAtAnyStepIsTakenBackWhole) {
     if (!testing_support::kAllocationsMayFail)
         GTEST_SKIP() << "the sanitizers' allocators end the process on a failed allocation";
     if (QGuiApplication::platformName() != "offscreen")
         GTEST_SKIP() << "under a window system its threads take address space as they please";
-    const CString path = Write("rows.csv", Rows(2'000'000));
-    const auto import = [&] {
-        modals.ExpectFileDialog(path);
-        Choose(ID_IMPORT_CSV);
-    };
-    malloc_trim(0);
-    long long before = ResetPeakMemory();
-    import();
-    const long long needs = PeakMemory() - before;
+    testing_support::AddressSpaceLimit::MapLargeBlocks();
+    modals.ExpectFileDialog(Write("small.csv", Rows(1000)));
+    Choose(ID_IMPORT_CSV);
     ASSERT_EQ(doc->m_dataList.GetCount(), 3);
-    ASSERT_GT(needs, 2'000'000ll * 16);
-
+    const CString path = Write("rows.csv", Rows(2'000'000));
     CGraphView* graph = doc->GetGraphView();
     CTableView* table = doc->GetTableView();
     ASSERT_TRUE(graph && table && table->GetGrid());
@@ -433,14 +428,22 @@ TEST_F(BoundedReaders, AnImportShortOfMemoryAtAnyStepIsTakenBackWhole) {
     };
     const std::string was = state();
     std::set<std::string> where;
-    for (int eighth = 1; eighth <= 6; ++eighth) {
-        SCOPED_TRACE(eighth);
+    // The first tries leave less than is used now: no new block at all.
+    const rlim_t from = testing_support::AddressSpaceLimit::Used() - (8u << 20);
+    bool fitted = false;
+    for (rlim_t room = 0; !fitted && room <= 256u << 20; room += 1 << 20) {
+        SCOPED_TRACE(room);
         testing_support::LogCapture log("varnel.doc");
         modals.ExpectFileDialog(path);
         modals.ExpectMessage(CVarnelDoc::kCsvNoMemoryText, IDOK);
         {
-            testing_support::AddressSpaceLimit limit(static_cast<rlim_t>(needs * eighth / 8));
+            testing_support::AddressSpaceLimit limit(room, from);
             Choose(ID_IMPORT_CSV);
+        }
+        if (doc->m_dataList.GetCount() > 3 && modals.Pending() == 1) {
+            fitted = true;
+            modals.ForgetPending();
+            break;
         }
         EXPECT_EQ(modals.Pending(), 0u);
         EXPECT_EQ(state(), was);
@@ -448,8 +451,10 @@ TEST_F(BoundedReaders, AnImportShortOfMemoryAtAnyStepIsTakenBackWhole) {
             if (m.contains(path.ToQString()))
                 where.insert(m.contains("taken back") ? "taken back" : "not taken in");
     }
-    // Both before anything of the file went in and after.
-    EXPECT_EQ(where.size(), 2u);
+    EXPECT_TRUE(fitted);
+    // Tries that failed after the data sets went in, where the take-back runs (a failure in the
+    // reading is the other test's).
+    EXPECT_EQ(where.count("taken back"), 1u);
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ public:
     // The text of every modal shown, in order.
     const std::vector<CString>& Shown() const { return m_shown; }
     size_t Pending() const { return m_steps.size(); }
+    // Drops the steps not yet taken, for a test that learns only afterwards that no modal came.
+    void ForgetPending() { m_steps.clear(); }
 
     int RunMessageBox(CWnd* owner, const CString& text, const CString& caption, UINT type) override;
     void RunDialog(CDialog& dialog) override;
