@@ -92,29 +92,6 @@ public:
         auto* widget = qobject_cast<QDialog*>(dialog.GetWidget());
         if (widget && !dialog.IsEnded()) widget->exec();
     }
-
-    int RunPrintDialog(CPrintDialog& dialog) override {
-        CWnd* parent = dialog.GetParent();
-        QPrintDialog box(dialog.GetPrinter(), parent ? parent->GetWidget() : nullptr);
-        const DWORD flags = dialog.m_pd.Flags;
-        QAbstractPrintDialog::PrintDialogOptions options = box.options();
-        options.setFlag(QAbstractPrintDialog::PrintPageRange, !(flags & PD_NOPAGENUMS));
-        options.setFlag(QAbstractPrintDialog::PrintSelection, !(flags & PD_NOSELECTION));
-        // PD_HIDEPRINTTOFILE hides a driver's file box; Qt's PDF printer goes with this option,
-        // and on a machine without printers it is the only one.
-        options.setFlag(QAbstractPrintDialog::PrintToFile, true);
-        box.setOptions(options);
-        box.setMinMax(dialog.m_pd.nMinPage, dialog.m_pd.nMaxPage);
-        if (box.exec() != QDialog::Accepted) return IDCANCEL;
-        dialog.m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION);
-        if (box.printRange() == QAbstractPrintDialog::PageRange) {
-            dialog.m_pd.Flags |= PD_PAGENUMS;
-            dialog.m_pd.nFromPage = static_cast<WORD>(box.fromPage());
-            dialog.m_pd.nToPage = static_cast<WORD>(box.toPage());
-        }
-        dialog.m_pd.nCopies = static_cast<WORD>(dialog.GetPrinter()->copyCount());
-        return IDOK;
-    }
 };
 
 class ShowCentred : public QObject {
@@ -179,7 +156,7 @@ int ModalHost::RunQtDialog(QDialog& dialog) {
 
 int ModalHost::RunPageSetupDialog() {
     QPageSetupDialog dialog(&DefaultPrinter());
-    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return RunQtDialog(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 int ModalHost::RunColorDialog(CColorDialog& dialog) {
@@ -197,8 +174,27 @@ QPrinter& DefaultPrinter() {
     return printer;
 }
 
-int ModalHost::RunPrintDialog(CPrintDialog&) {
-    return IDCANCEL;
+int ModalHost::RunPrintDialog(CPrintDialog& dialog) {
+    CWnd* parent = dialog.GetParent();
+    QPrintDialog box(dialog.GetPrinter(), parent ? parent->GetWidget() : nullptr);
+    const DWORD flags = dialog.m_pd.Flags;
+    QAbstractPrintDialog::PrintDialogOptions options = box.options();
+    options.setFlag(QAbstractPrintDialog::PrintPageRange, !(flags & PD_NOPAGENUMS));
+    options.setFlag(QAbstractPrintDialog::PrintSelection, !(flags & PD_NOSELECTION));
+    // PD_HIDEPRINTTOFILE hides a driver's file box; Qt's PDF printer goes with this option,
+    // and on a machine without printers it is the only one.
+    options.setFlag(QAbstractPrintDialog::PrintToFile, true);
+    box.setOptions(options);
+    box.setMinMax(dialog.m_pd.nMinPage, dialog.m_pd.nMaxPage);
+    if (RunQtDialog(box) != QDialog::Accepted) return IDCANCEL;
+    dialog.m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION);
+    if (box.printRange() == QAbstractPrintDialog::PageRange) {
+        dialog.m_pd.Flags |= PD_PAGENUMS;
+        dialog.m_pd.nFromPage = static_cast<WORD>(box.fromPage());
+        dialog.m_pd.nToPage = static_cast<WORD>(box.toPage());
+    }
+    dialog.m_pd.nCopies = static_cast<WORD>(dialog.GetPrinter()->copyCount());
+    return IDOK;
 }
 
 }  // namespace platform

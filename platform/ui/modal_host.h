@@ -23,6 +23,7 @@ public:
     // Runs a dialog that is created, initialised and shown, until EndDialog is called.
     virtual void RunDialog(CDialog& dialog) = 0;
     // The print dialog: chooses the dialog's printer (GetPrinter) and pages; IDOK or IDCANCEL.
+    // Qt's print and page dialogs run through RunQtDialog, as its file choosers do.
     virtual int RunPrintDialog(CPrintDialog& dialog);
     // A pop-up menu tracked at a screen point: the chosen command, 0 for none.
     virtual UINT RunPopupMenu(CMenu& popup, int x, int y);
@@ -30,7 +31,8 @@ public:
     virtual int RunPageSetupDialog();
     // The colour picker: IDOK with the dialog's colour set, or IDCANCEL.
     virtual int RunColorDialog(CColorDialog& dialog);
-    // A dialog of Qt's own (file and folder choosers): QDialog::Accepted or QDialog::Rejected.
+    // A dialog of Qt's own (file and folder choosers, print and page dialogs): QDialog::Accepted
+    // or QDialog::Rejected.
     virtual int RunQtDialog(QDialog& dialog);
 
     static ModalHost& Current();

@@ -1,21 +1,31 @@
 // The main window on a real X server with a window manager: its frame, title bar included, lies on
-// the screen, and the rectangle it closes with is where the next start opens it. Offscreen there is
-// no frame to place, so the tests skip there; under CI they run in the X server step.
+// the screen, the rectangle it closes with is where the next start opens it, and the dialogs of
+// Qt's own stand over it. Each test runs under openbox and under fluxbox, which answer a maximise
+// in other orders. Offscreen there is no frame to place, so the tests skip there; under CI they run
+// in the X server step.
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 
+#include <xcb/xcb.h>
+
 #include "RES/commands.h"
+#include "RES/dialogs/print_selection.h"
 #include "app/main_frame.h"
 #include "app/varnel_app.h"
+#include "app/varnel_doc.h"
+#include "experiment/html_doc_view.h"
 #include "logger/dorvik.h"
 #include "logger/settings.h"
 #include "platform/msg/standard_ids.h"
@@ -34,13 +44,79 @@ QRect ToQRect(const CRect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
-class WindowPlacement : public ::testing::Test {
-protected:
-    // One window manager for the program's run: openbox when none runs yet.
-    static void SetUpTestSuite() { testing_support::StartWindowManager(); }
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
 
+// Asks the window manager to maximise or restore the window as its title bar's button does: a
+// request to the root window, which the window manager alone answers.
+void AskWindowManager(QWidget* w, bool maximise) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xcb_window_t(w->winId());
+    e.type = Atom(c, "_NET_WM_STATE");
+    e.data.data32[0] = maximise ? 1 : 0;  // add or remove
+    e.data.data32[1] = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    e.data.data32[2] = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    e.data.data32[3] = 1;  // from an application, as a button's or a pager's
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
+// Whether the window manager says it holds the window maximised: Qt says so as soon as the
+// program asks, and a request to restore it before the window manager has maximised it is lost.
+bool MaximisedByWindowManager(QWidget* w) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    int sides = 0;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_atom_t vert = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                         horz = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        xcb_get_property_reply_t* p =
+            xcb_get_property_reply(c,
+                                   xcb_get_property(c, 0, xcb_window_t(w->winId()),
+                                                    Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+                                   nullptr);
+        if (p) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
+            for (int i = 0; i < xcb_get_property_value_length(p) / 4; ++i)
+                sides += atoms[i] == vert || atoms[i] == horz;
+            free(p);
+        }
+    }
+    xcb_disconnect(c);
+    return sides == 2 && w->frameGeometry().size() != w->size();
+}
+
+// The real print and page set-up dialogs, each handed to the script as the dialog of Qt's own it
+// is.
+class RealPrintDialogs : public testing_support::ModalScript {
+public:
+    int RunPrintDialog(CPrintDialog& d) override { return ModalHost::RunPrintDialog(d); }
+    int RunPageSetupDialog() override { return ModalHost::RunPageSetupDialog(); }
+};
+
+class WindowPlacement : public ::testing::TestWithParam<const char*> {
+protected:
     void SetUp() override {
+        testing_support::StartWindowManager(GetParam());
         REQUIRE_REAL_SCREEN();
+        if (QString::fromStdString(testing_support::WindowManagerName()).toLower() != GetParam()) {
+            const std::string why = std::string(GetParam()) + " could not take the place of " +
+                                    testing_support::WindowManagerName();
+            if (std::getenv("CI")) FAIL() << why;
+            GTEST_SKIP() << why;
+        }
         area = QGuiApplication::primaryScreen()->availableGeometry();
         // The settings file lies in the program's data folder, which its start names.
         QCoreApplication::setOrganizationName("Mercant Systems");
@@ -64,11 +140,11 @@ protected:
     testing_support::TempEnvironment env;
     testing_support::NoComPorts noPorts;
     testing_support::ScopedVirtualClock clock;
-    testing_support::ModalScript modals;
+    RealPrintDialogs modals;
     QRect area;
 };
 
-TEST_F(WindowPlacement, TheFrameTitleBarIncludedOpensOnTheScreen) {
+TEST_P(WindowPlacement, TheFrameTitleBarIncludedOpensOnTheScreen) {
     const int w = area.width() * 3 / 4, h = area.height() * 3 / 4;
     struct Row {
         const char* name;
@@ -97,49 +173,79 @@ TEST_F(WindowPlacement, TheFrameTitleBarIncludedOpensOnTheScreen) {
     }
 }
 
-TEST_F(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
-    const QRect moved(area.left() + 50, area.top() + 40, std::min(area.width() - 60, 560),
-                      std::min(area.height() - 50, 400));
-    {
+TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
+    // Maximised and restored by the program, or by the window manager as its title bar's button
+    // does: a window manager may give the window its new size before it says what state it is in.
+    const struct {
+        const char* name;
+        bool byTitleBar;
+    } ways[] = {{"by the program", false}, {"as the title bar's button does", true}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(ways[i].name);
+        // A place of its own for each way, so that the one before cannot pass for it.
+        const QRect moved(area.left() + 50 + 40 * i, area.top() + 40 + 30 * i,
+                          std::min(area.width() - 60 - 40 * i, 560),
+                          std::min(area.height() - 50 - 30 * i, 400));
+        auto maximise = [&](QWidget* w, bool on) {
+            if (!ways[i].byTitleBar)
+                on ? w->showMaximized() : w->showNormal();
+            else
+                AskWindowManager(w, on);
+        };
+        {
+            CVarnelApp app;
+            ASSERT_TRUE(app.InitInstance());
+            QWidget* w = Main(app);
+            if (i == 0) {
+                const QRect first(area.topLeft(), QSize(800, 600).boundedTo(area.size()));
+                ASSERT_EQ(FrameOnceAt(app, first), first) << "where a first start opens it";
+            } else {
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return w->frameGeometry().size() != w->size(); }, 5000));
+            }
+            // Where the user moves and sizes it; maximised, it still keeps that place.
+            const QSize border = w->frameGeometry().size() - w->size();
+            w->resize(moved.size() - border);
+            w->move(moved.topLeft());
+            EXPECT_EQ(FrameOnceAt(app, moved), moved);
+            maximise(w, true);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return w->isMaximized() && MaximisedByWindowManager(w) &&
+                           w->frameGeometry().width() >= area.width() &&
+                           w->frameGeometry().height() >= area.height();
+                },
+                5000));
+            app.GetMainFrame()->SendMessage(WM_CLOSE);
+            ASSERT_EQ(app.m_pMainWnd, nullptr);
+            app.ExitInstance();
+        }
+        EXPECT_EQ(ToQRect(CSettings().m_mainWindowRect), moved);
+        {
+            // It comes back maximised, and restored it stands where it stood before.
+            CVarnelApp app;
+            ASSERT_TRUE(app.InitInstance());
+            QWidget* w = Main(app);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return w->isMaximized() && MaximisedByWindowManager(w); }, 5000));
+            maximise(w, false);
+            EXPECT_EQ(FrameOnceAt(app, moved), moved);
+            app.GetMainFrame()->SendMessage(WM_CLOSE);
+            app.ExitInstance();
+        }
+        // Closed restored, it comes back restored.
         CVarnelApp app;
         ASSERT_TRUE(app.InitInstance());
-        QWidget* w = Main(app);
-        const QRect first(area.topLeft(), QSize(800, 600).boundedTo(area.size()));
-        ASSERT_EQ(FrameOnceAt(app, first), first) << "where a first start opens it";
-        // Where the user moves and sizes it; maximised, it still keeps that place.
-        const QSize border = w->frameGeometry().size() - w->size();
-        w->resize(moved.size() - border);
-        w->move(moved.topLeft());
         EXPECT_EQ(FrameOnceAt(app, moved), moved);
-        w->showMaximized();
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return w->isMaximized() && w->frameGeometry() != moved; }, 5000));
-        app.GetMainFrame()->SendMessage(WM_CLOSE);
-        ASSERT_EQ(app.m_pMainWnd, nullptr);
-        app.ExitInstance();
-    }
-    EXPECT_EQ(ToQRect(CSettings().m_mainWindowRect), moved);
-    {
-        // It comes back maximised, and restored it stands where it stood before.
-        CVarnelApp app;
-        ASSERT_TRUE(app.InitInstance());
-        QWidget* w = Main(app);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w->isMaximized(); }, 5000));
-        w->showNormal();
-        EXPECT_EQ(FrameOnceAt(app, moved), moved);
+        EXPECT_FALSE(Main(app)->isMaximized());
         app.GetMainFrame()->SendMessage(WM_CLOSE);
         app.ExitInstance();
+        EXPECT_EQ(ToQRect(CSettings().m_mainWindowRect), moved);
     }
-    // Closed restored, it comes back restored.
-    CVarnelApp app;
-    ASSERT_TRUE(app.InitInstance());
-    EXPECT_EQ(FrameOnceAt(app, moved), moved);
-    EXPECT_FALSE(Main(app)->isMaximized());
-    app.ExitInstance();
 }
 
-TEST_F(WindowPlacement, FileDialogsStandCentredOnTheMainWindow) {
-    // An 800 x 600 window off the screen's centre: a chooser centred on the screen, or at the
+TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
+    // An 800 x 600 window off the screen's centre: a dialog centred on the screen, or at the
     // window's corner, lies half outside it.
     const QRect main(area.left() + 20, area.top() + 20, std::min(area.width() - 40, 800),
                      std::min(area.height() - 40, 600));
@@ -150,19 +256,81 @@ TEST_F(WindowPlacement, FileDialogsStandCentredOnTheMainWindow) {
     modals.ExpectMessage(CDorvik::kConnectFailedText, IDOK);
     clock.RunPending();
     ASSERT_EQ(FrameOnceAt(app, main), main);
+    CMainFrame& frame = *app.GetMainFrame();
+    CVarnelDoc& doc = *app.GetDocument();
+    auto write = [&](const char* name, const char* text) {
+        const CString path = env.File(name);
+        QFile f(path.ToQString());
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    };
+    // What comes before the dialog: a worksheet open for its toolbar, an import for the graph
+    // and the table to have something to print, the print selection's answer.
+    bool opened = false;
+    auto workbook = [&]() -> CFrameWnd* {
+        if (!opened) {
+            modals.ExpectFileDialog(write("Lesson.htm", "<html><body><p>Lesson</p></body></html>"));
+            opened = testing_support::ChooseMenuCommand(frame, ID_OPEN_WORKSHEET);
+        }
+        return doc.GetHtmlDocView() ? doc.GetHtmlDocView()->GetParentFrame() : nullptr;
+    };
+    bool imported = false;
+    auto printSelection = [&](UINT which) {
+        if (!imported) {
+            modals.ExpectFileDialog(write("forces.csv", "Time (s),Force (N)\n0,1\n1,2\n2,3\n"));
+            imported = testing_support::ChooseMenuCommand(frame, ID_IMPORT_CSV);
+        }
+        modals.ExpectDialog(IDD_PRINT_SELECTION, [which](CDialog& d) {
+            testing_support::SetChecked(d, which, true);
+            testing_support::Press(d, IDC_PRINT);
+        });
+    };
+    CFrameWnd* sheet = nullptr;
+    auto menu = [&](UINT id) {
+        return [&frame, id] { return testing_support::ChooseMenuCommand(frame, id); };
+    };
+    auto sheetButton = [&](UINT id) {
+        return [&sheet, id] { return sheet && testing_support::PressToolbarButton(*sheet, id); };
+    };
     const struct {
         const char* name;
-        UINT id;
+        std::function<void()> before;
+        std::function<bool()> use;
     } rows[] = {
-        {"File > Import CSV File", ID_IMPORT_CSV},
-        {"File > Open", ID_FILE_OPEN},
-        {"File > Save As", ID_FILE_SAVE_AS},
+        {"File > Import CSV File", nullptr, menu(ID_IMPORT_CSV)},
+        {"File > Open", nullptr, menu(ID_FILE_OPEN)},
+        {"File > Save As", nullptr, menu(ID_FILE_SAVE_AS)},
+        {"File > Print Setup", nullptr, menu(ID_FILE_PRINT_SETUP)},
+        {"File > Print, the graph", [&] { printSelection(IDC_PRINT_GRAPH); }, menu(ID_FILE_PRINT)},
+        {"File > Print, the table", [&] { printSelection(IDC_PRINT_TABLE); }, menu(ID_FILE_PRINT)},
+        {"the worksheet's Print worksheet",
+         [&] {
+             sheet = workbook();
+             // Printable once the page has come.
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] {
+                     return sheet &&
+                            testing_support::ToolbarButtonState(*sheet, ID_WORKBOOK_PRINT).enabled;
+                 },
+                 10000));
+         },
+         sheetButton(ID_WORKBOOK_PRINT)},
+        {"the worksheet's Print text",
+         [&] {
+             sheet = workbook();
+             CEdit* notes = doc.GetHtmlDocView() ? doc.GetHtmlDocView()->GetNotesEdit() : nullptr;
+             ASSERT_NE(notes, nullptr);
+             QTest::keyClicks(notes->GetWidget(), "notes to print");
+         },
+         sheetButton(ID_WORKBOOK_PRINT_TEXT)},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
+        if (r.before) r.before();
         QRect shown;
         modals.ExpectQtDialog([&](QDialog& d) {
-            // The real chooser, as the program shows it, looked at once the window manager has
+            // The real dialog, as the program shows it, looked at once the window manager has
             // framed it.
             QTimer::singleShot(0, &d, [&] {
                 EXPECT_TRUE(QTest::qWaitFor(
@@ -173,7 +341,8 @@ TEST_F(WindowPlacement, FileDialogsStandCentredOnTheMainWindow) {
             });
             return modals.platform::ModalHost::RunQtDialog(d);
         });
-        ASSERT_TRUE(testing_support::ChooseMenuCommand(*app.GetMainFrame(), r.id));
+        ASSERT_TRUE(r.use());
+        EXPECT_EQ(modals.Pending(), 0u);
         ASSERT_FALSE(shown.isEmpty());
         // Centred before its frame is known: the title bar may take it half its height lower.
         const QPoint off = shown.center() - main.center();
@@ -183,5 +352,10 @@ TEST_F(WindowPlacement, FileDialogsStandCentredOnTheMainWindow) {
     }
     app.ExitInstance();
 }
+
+INSTANTIATE_TEST_SUITE_P(, WindowPlacement, ::testing::Values("openbox", "fluxbox"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

@@ -1,41 +1,64 @@
 #include "tests/app/x_session.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <cstring>
 
 #include <xcb/xcb.h>
 
 namespace testing_support {
 
-bool WindowManagerRuns() {
+std::string WindowManagerName() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    bool runs = false;
+    std::string name;
     if (!xcb_connection_has_error(c)) {
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        auto atom = [c](const char* n) {
+            xcb_intern_atom_reply_t* r =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(n)), n), nullptr);
+            const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(r);
+            return a;
+        };
+        const xcb_atom_t checkAtom = atom("_NET_SUPPORTING_WM_CHECK"),
+                         nameAtom = atom("_NET_WM_NAME");
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        if (atom && atom->atom != XCB_ATOM_NONE) {
+        if (checkAtom != XCB_ATOM_NONE) {
             xcb_get_property_reply_t* p = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+                c, xcb_get_property(c, 0, root, checkAtom, XCB_ATOM_WINDOW, 0, 1), nullptr);
             // The property outlives a window manager that was killed: its window must live too.
             if (p && xcb_get_property_value_length(p) >= int(sizeof(xcb_window_t))) {
                 const xcb_window_t check = *static_cast<xcb_window_t*>(xcb_get_property_value(p));
                 xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
                     c, xcb_get_window_attributes(c, check), nullptr);
-                runs = a != nullptr;
+                if (a) {
+                    xcb_get_property_reply_t* n = xcb_get_property_reply(
+                        c,
+                        xcb_get_property(c, 0, check, nameAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                        nullptr);
+                    name = n ? std::string(static_cast<const char*>(xcb_get_property_value(n)),
+                                           size_t(xcb_get_property_value_length(n)))
+                             : std::string();
+                    if (name.empty()) name = "(unnamed)";
+                    free(n);
+                }
                 free(a);
             }
             free(p);
         }
-        free(atom);
     }
     xcb_disconnect(c);
-    return runs;
+    return name;
+}
+
+bool WindowManagerRuns() {
+    return !WindowManagerName().empty();
 }
 
 namespace {
@@ -71,21 +94,46 @@ bool FramesANewWindow() {
 
 }  // namespace
 
-void StartWindowManager() {
-    // One for all suites: a window manager started again in the same run may not yet frame the
-    // first window it is shown.
-    static QProcess* openbox = nullptr;
-    if (openbox || QGuiApplication::platformName() != "xcb" || WindowManagerRuns()) return;
-    if (QStandardPaths::findExecutable("openbox").isEmpty()) return;
-    openbox = new QProcess;
-    openbox->start("openbox", {"--sm-disable"});
+void StartWindowManager(const std::string& command) {
+    // One at a time: a window manager started again in the same run may not yet frame the first
+    // window it is shown, which the probe below waits for.
+    static QProcess* wm = nullptr;
+    static std::string running;
+    static QTemporaryDir* home = nullptr;
+    if (QGuiApplication::platformName() != "xcb" || running == command) return;
+    if (!wm && WindowManagerRuns()) return;
+    if (QStandardPaths::findExecutable(QString::fromStdString(command)).isEmpty()) return;
+    if (wm) {
+        wm->terminate();
+        wm->waitForFinished(5000);
+        static_cast<void>(QTest::qWaitFor([] { return !WindowManagerRuns(); }, 5000));
+    } else {
+        qAddPostRoutine([] {
+            wm->terminate();
+            wm->waitForFinished(5000);
+            delete wm;
+            wm = nullptr;
+            delete home;
+        });
+        wm = new QProcess;
+        home = new QTemporaryDir;
+    }
+    running = command;
+    QStringList args;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (command == "openbox") args << "--sm-disable";
+    if (command == "fluxbox") {
+        // Its settings in a folder of its own, and no wallpaper: without a program to set one,
+        // fluxbox puts up a message window.
+        QDir(home->path()).mkpath(".fluxbox");
+        QFile overlay(home->filePath(".fluxbox/overlay"));
+        if (overlay.open(QIODevice::WriteOnly)) overlay.write("background: none\n");
+        overlay.close();
+        environment.insert("HOME", home->path());
+    }
+    wm->setProcessEnvironment(environment);
+    wm->start(QString::fromStdString(command), args);
     if (QTest::qWaitFor(WindowManagerRuns, 10000)) static_cast<void>(FramesANewWindow());
-    qAddPostRoutine([] {
-        openbox->terminate();
-        openbox->waitForFinished(5000);
-        delete openbox;
-        openbox = nullptr;
-    });
 }
 
 std::string WhyNoRealScreen(bool& mustRun) {

@@ -8,10 +8,13 @@
 namespace testing_support {
 
 bool WindowManagerRuns();
+// The name the running window manager gives itself ("Openbox", "Fluxbox"); empty when none runs.
+std::string WindowManagerName();
 
-// Starts openbox for the rest of the program's run, when the platform is xcb and no window
-// manager runs yet; it ends with the application.
-void StartWindowManager();
+// Starts the window manager `command` (openbox or fluxbox) for the rest of the program's run,
+// when the platform is xcb, in place of one started here before; one the program did not start is
+// left alone. It ends with the application.
+void StartWindowManager(const std::string& command = "openbox");
 
 // Why a test of the real screen cannot run here: empty when it can. `mustRun` tells whether the
 // test is to fail instead of skip (an X server without a window manager under CI).
