@@ -274,21 +274,19 @@ public:
                 ++p;
             const bool negative = p < end && *p == '-';
             if (negative) ++p;
+            // The whole digits, then the fraction's, each in a loop of one test a byte.
             std::uint64_t mantissa = 0;
-            int digits = 0, fraction = 0;
-            bool point = false;
-            for (; p < end; ++p) {
-                const char ch = *p;
-                if (ch >= '0' && ch <= '9') {
-                    if (++digits > 15) return undo();
-                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(ch - '0');
-                    fraction += point;
-                } else if (!point && (ch == '.' || (decimal && ch == decimal))) {
-                    point = true;
-                } else {
-                    break;
-                }
+            const char* const first = p;
+            p = Digits(p, end, mantissa);
+            int digits = static_cast<int>(p - first), fraction = 0;
+            const bool point = p < end && (*p == '.' || (decimal && *p == decimal));
+            if (point) {
+                const char* const after = ++p;
+                p = Digits(p, end, mantissa);
+                fraction = static_cast<int>(p - after);
+                digits += fraction;
             }
+            if (digits > 15) return undo();
             while (p < end && Blank(*p))
                 ++p;
             if (p >= end && !m_final) return undo();
@@ -327,6 +325,17 @@ public:
 private:
     // A blank around a field; a tab between fields is none.
     bool Blank(char c) const { return c != m_separator && IsBlank(c); }
+
+    // Reads decimal digits into `mantissa` up to the first other byte, which it returns; past 19
+    // digits the mantissa wraps, and the caller refuses more than 15.
+    static const char* Digits(const char* p, const char* end, std::uint64_t& mantissa) {
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit > 9) break;
+            mantissa = mantissa * 10 + digit;
+        }
+        return p;
+    }
 
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
