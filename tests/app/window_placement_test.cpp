@@ -179,7 +179,7 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
     const struct {
         const char* name;
         bool byTitleBar;
-    } ways[] = {{"by the program", false}, {"as the title bar's button does", true}};
+    } ways[] = {{"as the title bar's button does", true}, {"by the program", false}};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(ways[i].name);
         // A place of its own for each way, so that the one before cannot pass for it.
