@@ -179,7 +179,7 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
     const struct {
         const char* name;
         bool byTitleBar;
-    } ways[] = {{"by the program", false}, {"as the title bar's button does", true}};
+    } ways[] = {{"as the title bar's button does", true}, {"by the program", false}};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(ways[i].name);
         // A place of its own for each way, so that the one before cannot pass for it.
@@ -187,10 +187,17 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
                           std::min(area.width() - 60 - 40 * i, 560),
                           std::min(area.height() - 50 - 30 * i, 400));
         auto maximise = [&](QWidget* w, bool on) {
-            if (!ways[i].byTitleBar)
+            if (!ways[i].byTitleBar) {
                 on ? w->showMaximized() : w->showNormal();
-            else
+                return;
+            }
+            // Asked again when unanswered: the window may have been made again (Qt does so when
+            // a child draws through the GPU) between the request and its answer.
+            for (int tries = 0; tries < 3; ++tries) {
+                QTest::qWait(300);
                 AskWindowManager(w, on);
+                if (QTest::qWaitFor([&] { return MaximisedByWindowManager(w) == on; }, 3000)) break;
+            }
         };
         {
             CVarnelApp app;

@@ -116,19 +116,23 @@ void StartWindowManager(const std::string& command) {
             delete home;
         });
         wm = new QProcess;
-        home = new QTemporaryDir;
     }
     running = command;
     QStringList args;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (command == "openbox") args << "--sm-disable";
     if (command == "fluxbox") {
-        // Its settings in a folder of its own, and no wallpaper: without a program to set one,
-        // fluxbox puts up a message window.
-        QDir(home->path()).mkpath(".fluxbox");
-        QFile overlay(home->filePath(".fluxbox/overlay"));
-        if (overlay.open(QIODevice::WriteOnly)) overlay.write("background: none\n");
-        overlay.close();
+        // Its settings in a new folder of its own (what one run left there, the next one would
+        // take up). It sets the wallpaper through fbsetbg, which without a program to set one
+        // puts up a message window that outlives it: a stand-in that does nothing.
+        delete home;
+        home = new QTemporaryDir;
+        QDir(home->path()).mkpath("bin");
+        QFile setter(home->filePath("bin/fbsetbg"));
+        if (setter.open(QIODevice::WriteOnly)) setter.write("#!/bin/sh\nexit 0\n");
+        setter.close();
+        setter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert("PATH", home->filePath("bin") + ":" + environment.value("PATH"));
         environment.insert("HOME", home->path());
     }
     wm->setProcessEnvironment(environment);
