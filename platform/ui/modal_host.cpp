@@ -30,6 +30,8 @@ class QtModalHost : public ModalHost {
 public:
     int RunMessageBox(CWnd* owner, const CString& text, const CString& caption,
                       UINT type) override {
+        // A box without an owner stands over the main window as Qt's own choosers do (centred
+        // there by the same way), not where the window manager puts a window of its own.
         QMessageBox box(owner ? owner->GetWidget() : nullptr);
         box.setText(text.ToQString());
         box.setWindowTitle(caption.ToQString());
@@ -80,7 +82,7 @@ public:
                 add("OK", IDOK, QMessageBox::AcceptRole);
                 break;
         }
-        box.exec();
+        ModalHost::RunQtDialog(box);
         for (const auto& [button, result] : buttons)
             if (box.clickedButton() == button) return result;
         // Closed without a button: Cancel where there is one, else the only answer.

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -10,13 +9,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <cstring>
-
-#include <xcb/xcb.h>
 
 #include "platform/base/log.h"
 #include "platform/base/numeric_locale.h"
@@ -52,21 +45,6 @@ public:
     using QMainWindow::QMainWindow;
     // The frame as the window manager draws it around a window neither maximised nor minimised.
     QMargins normalMargins;
-    // The client rectangle the window had last when neither maximised nor minimised. Qt's normal
-    // geometry is taken when Qt learns of the state, after a window manager that resizes first
-    // has already given the window its maximised size.
-    QRect normalRect;
-
-    // Where the window stands when neither maximised nor minimised, and its frame's margins there.
-    QRect NormalRect(QMargins& margins) const {
-        if (windowState() == Qt::WindowNoState && !platform::HeldInAState(this)) {
-            margins = FrameMargins(this);
-            return geometry();
-        }
-        margins = normalMargins;
-        if (normalRect.isValid()) return normalRect;
-        return normalGeometry().isValid() ? normalGeometry() : geometry();
-    }
 
 protected:
     void closeEvent(QCloseEvent* e) override {
@@ -74,19 +52,14 @@ protected:
         SendClose(this);
     }
     void moveEvent(QMoveEvent* e) override {
-        RememberNormal();
+        RememberMargins();
         QMainWindow::moveEvent(e);
     }
     void resizeEvent(QResizeEvent* e) override {
-        RememberNormal();
+        RememberMargins();
         QMainWindow::resizeEvent(e);
     }
-    void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::WindowStateChange) RememberNormal();
-        QMainWindow::changeEvent(e);
-    }
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::Show) RememberNormal();
         // A child that draws through the GPU (the worksheet browser) makes Qt create the native
         // window again, and the window manager maps the new one as it would a new window,
         // forgetting that it was maximised: the state is asked for again.
@@ -106,10 +79,9 @@ protected:
     }
 
 private:
-    void RememberNormal() {
-        if (windowState() != Qt::WindowNoState || platform::HeldInAState(this)) return;
-        normalRect = geometry();
-        if (frameGeometry() != geometry()) normalMargins = FrameMargins(this);
+    void RememberMargins() {
+        if (windowState() == Qt::WindowNoState && frameGeometry() != geometry())
+            normalMargins = FrameMargins(this);
     }
 };
 
@@ -152,40 +124,6 @@ void UpdatePopupOf(CWnd* target, CMenu* popup) {
 }
 
 }  // namespace
-
-bool platform::HeldInAState(const QWidget* w) {
-    const QWindow* window = w->windowHandle();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!window || !x11 || !x11->connection()) return false;
-    xcb_connection_t* c = x11->connection();
-    static const std::array<xcb_atom_t, 5> atoms = [c] {
-        const char* names[] = {"_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT",
-                               "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
-                               "_NET_WM_STATE_HIDDEN"};
-        std::array<xcb_intern_atom_cookie_t, 5> asked{};
-        for (size_t i = 0; i < asked.size(); ++i)
-            asked[i] = xcb_intern_atom(c, 0, uint16_t(strlen(names[i])), names[i]);
-        std::array<xcb_atom_t, 5> out{};
-        for (size_t i = 0; i < asked.size(); ++i) {
-            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, asked[i], nullptr);
-            out[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-            free(r);
-        }
-        return out;
-    }();
-    xcb_get_property_reply_t* p = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atoms[0], XCB_ATOM_ATOM, 0, 32),
-        nullptr);
-    bool held = false;
-    if (p) {
-        const auto* state = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
-        const int n = xcb_get_property_value_length(p) / int(sizeof(xcb_atom_t));
-        for (int i = 0; i < n; ++i)
-            held = held || std::find(atoms.begin() + 1, atoms.end(), state[i]) != atoms.end();
-        free(p);
-    }
-    return held;
-}
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -385,9 +323,10 @@ BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
                                             : SW_SHOWNORMAL;
     // The frame's rectangle, title bar included, as the window has it when neither minimised
     // nor maximised.
-    QMargins m = FrameMargins(w);
-    QRect g = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
-    if (const auto* frame = dynamic_cast<const FrameWidget*>(w)) g = frame->NormalRect(m);
+    const QRect g = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+    const auto* frame = dynamic_cast<const FrameWidget*>(w);
+    const QMargins m =
+        frame && w->windowState() != Qt::WindowNoState ? frame->normalMargins : FrameMargins(w);
     const QRect outer = g.marginsAdded(m);
     placement->rcNormalPosition =
         CRect(outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1);

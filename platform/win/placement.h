@@ -63,11 +63,6 @@ QRect GroupContents(const QGroupBox* group);
 // passes through meanwhile are no user's.
 inline constexpr char kReassertingState[] = "varnelReassertingState";
 
-// Whether the window manager holds a window maximised along a side, full screen or hidden. Some
-// resize a window for such a state before they set it, and one maximised along one side only is
-// in no state of Qt's: the size seen then is not the window's own.
-bool HeldInAState(const QWidget* window);
-
 // How far each edge of a rectangle may move out.
 struct Room {
     int left, right, up, down;

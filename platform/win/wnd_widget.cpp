@@ -46,7 +46,6 @@ constexpr char kPendingClient[] = "varnelPendingClient";
 constexpr char kShownMaximised[] = "varnelShownMaximised";
 constexpr char kAwaitingMaximise[] = "varnelAwaitingMaximise";
 constexpr char kRestoring[] = "varnelRestoring";
-constexpr char kRestoredElsewhere[] = "varnelRestoredElsewhere";
 
 class PendingFrameFilter : public QObject {
 public:
@@ -65,7 +64,6 @@ public:
         w->setProperty(kShownMaximised, QVariant());
         w->setProperty(kAwaitingMaximise, QVariant());
         w->setProperty(kRestoring, QVariant());
-        w->setProperty(kRestoredElsewhere, QVariant());
         w->removeEventFilter(this);
     }
 
@@ -104,26 +102,7 @@ protected:
                 Forget(w);
                 return false;
             }
-            if (w->property(kRestoring).toBool()) return false;
-            if (w->size() != pendingClient) {
-                // Some window managers restore it to a size of their own: placed once it has
-                // stayed there a while, the window manager having let go of every side.
-                if (w->property(kRestoredElsewhere).toBool() || platform::HeldInAState(w))
-                    return false;
-                w->setProperty(kRestoredElsewhere, true);
-                const QPointer<QWidget> restored(w);
-                auto place = [restored, frame, pendingClient] {
-                    if (!restored || restored->windowState() != Qt::WindowNoState ||
-                        restored->property(kRestoring).toBool() ||
-                        !restored->property(kRestoredElsewhere).toBool() ||
-                        restored->size() == pendingClient || platform::HeldInAState(restored))
-                        return;
-                    if (restored->frameGeometry() != frame) PlaceFrame(restored, frame);
-                };
-                for (int ms : {300, 1000, 2000})
-                    QTimer::singleShot(ms, w, place);
-                return false;
-            }
+            if (w->property(kRestoring).toBool() || w->size() != pendingClient) return false;
             w->setProperty(kRestoring, true);
             // Placed again as the window manager answers: the frame it draws around a restored
             // window becomes known only some time after the restore.
