@@ -573,6 +573,32 @@ TEST(CsvImport, TimeUnitsNotRead) {
         EXPECT_EQ(csv::UnreadTimeUnit(c.heading), c.unit) << c.heading;
 }
 
+// The file read through reads of at most `piece` bytes, as a slow or network file system hands it.
+FileStruct ReadInPieces(const std::string& text, size_t piece) {
+    size_t at = 0;
+    const csv::ReadBytes read = [&](char* to, size_t size) {
+        const size_t n = std::min({size, text.size() - at, piece});
+        std::memcpy(to, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    return csv::Parse(read, text.size(), ",", ".", csv::DefaultStart());
+}
+
+void ExpectSameFile(const FileStruct& f, const FileStruct& whole) {
+    ASSERT_EQ(f.result, whole.result);
+    EXPECT_EQ(f.header, whole.header);
+    EXPECT_EQ(f.time0, whole.time0);
+    EXPECT_EQ(f.time1, whole.time1);
+    EXPECT_EQ(f.rowCount, whole.rowCount);
+    EXPECT_EQ(f.rateCode, whole.rateCode);
+    ASSERT_EQ(f.columns.size(), whole.columns.size());
+    for (size_t c = 0; c < f.columns.size(); ++c) {
+        EXPECT_EQ(f.columns[c].samples, whole.columns[c].samples) << c;
+        EXPECT_EQ(f.columns[c].values, whole.columns[c].values) << c;
+    }
+}
+
 // A file read a few bytes at a time, as a slow device gives it, reads as it does whole: records,
 // quotes, line ends and the encoding's verdict across the pieces' edges.
 TEST(CsvImport, ReadInPiecesAsWhole) {
@@ -596,25 +622,7 @@ TEST(CsvImport, ReadInPiecesAsWhole) {
         const FileStruct whole = Read(text);
         for (size_t piece : {1, 2, 3, 7, 64, 100000}) {
             SCOPED_TRACE(piece);
-            size_t at = 0;
-            const csv::ReadBytes read = [&](char* to, size_t size) {
-                const size_t n = std::min({size, text.size() - at, piece});
-                std::memcpy(to, text.data() + at, n);
-                at += n;
-                return n;
-            };
-            const FileStruct f = csv::Parse(read, text.size(), ",", ".", csv::DefaultStart());
-            ASSERT_EQ(f.result, whole.result);
-            EXPECT_EQ(f.header, whole.header);
-            EXPECT_EQ(f.time0, whole.time0);
-            EXPECT_EQ(f.time1, whole.time1);
-            EXPECT_EQ(f.rowCount, whole.rowCount);
-            EXPECT_EQ(f.rateCode, whole.rateCode);
-            ASSERT_EQ(f.columns.size(), whole.columns.size());
-            for (size_t c = 0; c < f.columns.size(); ++c) {
-                EXPECT_EQ(f.columns[c].samples, whole.columns[c].samples) << c;
-                EXPECT_EQ(f.columns[c].values, whole.columns[c].values) << c;
-            }
+            ExpectSameFile(ReadInPieces(text, piece), whole);
         }
     }
     EXPECT_EQ(Read(long1252).header[1], "T (\xC2\xB0)");
@@ -639,22 +647,7 @@ TEST(CsvImport, LongRecordsReadInSmallPiecesInLinearTime) {
     for (const std::string& text : texts) {
         const FileStruct whole = Read(text);
         ASSERT_EQ(whole.result, Result::ok);
-        size_t at = 0;
-        const csv::ReadBytes read = [&](char* to, size_t size) {
-            const size_t n = std::min({size, text.size() - at, size_t(4)});
-            std::memcpy(to, text.data() + at, n);
-            at += n;
-            return n;
-        };
-        const FileStruct f = csv::Parse(read, text.size(), ",", ".", csv::DefaultStart());
-        ASSERT_EQ(f.result, whole.result);
-        EXPECT_EQ(f.header, whole.header);
-        EXPECT_EQ(f.rowCount, whole.rowCount);
-        ASSERT_EQ(f.columns.size(), whole.columns.size());
-        for (size_t c = 0; c < f.columns.size(); ++c) {
-            EXPECT_EQ(f.columns[c].samples, whole.columns[c].samples) << c;
-            EXPECT_EQ(f.columns[c].values, whole.columns[c].values) << c;
-        }
+        ExpectSameFile(ReadInPieces(text, 4), whole);
     }
     EXPECT_EQ(Read(texts[0]).header[1], name + " (N)");
     EXPECT_EQ(Read(texts[1]).columns[0].samples, (std::vector<double>{2}));
