@@ -107,11 +107,7 @@ TEST_F(GraphExport, TheDesktopsOpenerReceivesTheFileOrItsAbsenceIsReported) {
     QDir().mkpath(empty);
     const QString log = env.File("opened.txt").ToQString();
     const auto script = [&](const char* name, const QString& body) {
-        QFile f(bin + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeUser);
+        ASSERT_TRUE(testing_support::WriteScript(bin, name, body));
     };
     script("xdg-mime", "echo libreoffice-calc.desktop");
     script("xdg-open", "printf '%s' \"$1\" > '" + log + "'");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/shell.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -67,11 +68,7 @@ TEST(ShellExecute, AsksTheDesktopForAProgramForAnAddressAsForAFile) {
     const QString bin = dir.filePath("bin"), log = dir.filePath("opened.txt");
     QDir().mkpath(bin);
     const auto script = [&](const char* name, const QString& body) {
-        QFile f(bin + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeUser);
+        ASSERT_TRUE(testing_support::WriteScript(bin, name, body));
     };
     // A desktop with a mail program and a program for text files, and no web browser.
     script("xdg-mime",

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPaintEngine>
@@ -423,6 +424,14 @@ QString ShownTooltip(QWidget* widget) {
     const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
     return text;
+}
+
+bool WriteScript(const QString& folder, const char* name, const QString& body) {
+    QFile f(folder + "/" + name);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    f.close();
+    return f.setPermissions(f.permissions() | QFileDevice::ExeUser);
 }
 
 void ProcessQtEvents() {

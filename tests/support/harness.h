@@ -172,6 +172,9 @@ private:
 QString ShownTooltip(QWidget* widget);
 // Lets deferred deletions and posted Qt events run.
 void ProcessQtEvents();
+// Writes `body` into `folder` as the shell script `name`, executable: a stand-in for a desktop
+// program found on PATH. False when it cannot be written.
+bool WriteScript(const QString& folder, const char* name, const QString& body);
 // Sizes `frame` so that `view`, which the frame lays out with its bars, gets this client size;
 // false when it cannot.
 bool SizeFrameForView(CWnd& frame, CWnd& view, int w, int h);
