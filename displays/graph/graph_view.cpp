@@ -395,16 +395,19 @@ void CGraphView::PlaceRightScale() {
     m_rightAxis = static_cast<SHORT>(right >= 0 ? right + 2 : 3);
 }
 
+// Whole groups meet: a plot that already shares a scale brings the plots on it along.
 void CGraphView::JoinPlot(int pos, int linkTo) {
-    PlotRecordStruct& r = m_plots[pos];
-    PlotRecordStruct& target = m_plots[linkTo];
-    r.AddLink(linkTo, pos);
-    for (int i = 0; i < target.linkCount; ++i) {
-        const int l = target.links[i];
-        r.AddLink(l, pos);
-        if (l >= 0 && l < kMaxPlots) m_plots[l].AddLink(pos, l);
-    }
-    target.AddLink(pos, linkTo);
+    std::vector<int> mine{pos}, theirs{linkTo};
+    for (int i = 0; i < m_plots[pos].linkCount; ++i)
+        mine.push_back(m_plots[pos].links[i]);
+    for (int i = 0; i < m_plots[linkTo].linkCount; ++i)
+        theirs.push_back(m_plots[linkTo].links[i]);
+    for (int a : mine)
+        for (int b : theirs)
+            if (a >= 0 && a < kMaxPlots && b >= 0 && b < kMaxPlots) {
+                m_plots[a].AddLink(b, a);
+                m_plots[b].AddLink(a, b);
+            }
 }
 
 void CGraphView::RelinkSensorlessPlots() {
@@ -414,19 +417,8 @@ void CGraphView::RelinkSensorlessPlots() {
             if (p != q && (involved(p) || involved(q))) m_plots[p].RemoveLink(q);
     for (int p = 1; p < m_plotCount; ++p) {
         const int share = SharedAxisPlot(m_plots[p].dataSet, p);
-        if (share < 0 || !(involved(p) || involved(share))) continue;
-        // Whole groups meet: a sensor's plot brings the plots saved on its scale along.
-        std::vector<int> mine{p}, theirs{share};
-        for (int i = 0; i < m_plots[p].linkCount; ++i)
-            mine.push_back(m_plots[p].links[i]);
-        for (int i = 0; i < m_plots[share].linkCount; ++i)
-            theirs.push_back(m_plots[share].links[i]);
-        for (int a : mine)
-            for (int b : theirs)
-                if (a >= 0 && a < kMaxPlots && b >= 0 && b < kMaxPlots) {
-                    m_plots[a].AddLink(b, a);
-                    m_plots[b].AddLink(a, b);
-                }
+        // A sensor's plot brings the plots saved on its scale along.
+        if (share >= 0 && (involved(p) || involved(share))) JoinPlot(p, share);
     }
 }
 
