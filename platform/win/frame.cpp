@@ -20,6 +20,7 @@
 #include "platform/ui/menu_view.h"
 #include "platform/win/placement.h"
 #include "platform/win/widget_bridge.h"
+#include "platform/win/window_manager_state.h"
 
 namespace {
 
@@ -42,24 +43,37 @@ QMargins FrameMargins(const QWidget* w) {
 // Closing asks the window: its OnClose decides whether it is destroyed.
 class FrameWidget : public QMainWindow {
 public:
-    using QMainWindow::QMainWindow;
-    // The frame as the window manager draws it around a window neither maximised nor minimised.
-    QMargins normalMargins;
+    explicit FrameWidget(QWidget* parent = nullptr) : QMainWindow(parent) {
+        // Some window managers size a window for a state before they say it is in it (fluxbox
+        // maximises one side at a time, each resize before its state), and Qt takes its normal
+        // geometry from the size the window has as it learns of the state: what the window had
+        // in no state counts once it has stood so a while and the window manager holds none.
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(250);
+        connect(&m_settle, &QTimer::timeout, this, [this] {
+            if (InNoState()) Remember();
+        });
+    }
+
+    // Where the window stands, without its frame, when neither maximised nor minimised, and the
+    // frame the window manager draws around it there.
+    QRect NormalRect(QMargins& margins) const {
+        if (InNoState()) {
+            margins = FrameMargins(this);
+            return geometry();
+        }
+        margins = m_normalMargins;
+        if (m_normalRect.isValid()) return m_normalRect;
+        return normalGeometry().isValid() ? normalGeometry() : geometry();
+    }
 
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         SendClose(this);
     }
-    void moveEvent(QMoveEvent* e) override {
-        RememberMargins();
-        QMainWindow::moveEvent(e);
-    }
-    void resizeEvent(QResizeEvent* e) override {
-        RememberMargins();
-        QMainWindow::resizeEvent(e);
-    }
     bool event(QEvent* e) override {
+        FollowNormal(e);
         // A child that draws through the GPU (the worksheet browser) makes Qt create the native
         // window again, and the window manager maps the new one as it would a new window,
         // forgetting that it was maximised: the state is asked for again.
@@ -79,10 +93,42 @@ protected:
     }
 
 private:
-    void RememberMargins() {
-        if (windowState() == Qt::WindowNoState && frameGeometry() != geometry())
-            normalMargins = FrameMargins(this);
+    void FollowNormal(const QEvent* e) {
+        // The states a window passes through as the program asks again for the one it is in are
+        // no user's, and its size meanwhile no normal one.
+        if (property(platform::kReassertingState).toBool()) return;
+        switch (e->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+                if (windowState() == Qt::WindowNoState) m_settle.start();
+                break;
+            case QEvent::WindowStateChange:
+                if (windowState() == Qt::WindowNoState) {
+                    m_settle.start();
+                } else if (m_settle.isActive()) {
+                    // A state the program asks for comes before the window manager has done
+                    // anything, and the window still has its own size; one that comes from the
+                    // window manager may come after it resized the window.
+                    m_settle.stop();
+                    if (!e->spontaneous()) Remember();
+                }
+                break;
+            default:
+                break;
+        }
     }
+    bool InNoState() const {
+        return windowState() == Qt::WindowNoState && !platform::HeldInAState(this);
+    }
+    void Remember() {
+        m_normalRect = geometry();
+        if (isVisible() && frameGeometry() != geometry()) m_normalMargins = FrameMargins(this);
+    }
+
+    QTimer m_settle;
+    QRect m_normalRect;
+    QMargins m_normalMargins;
 };
 
 class ChildFrameWidget : public QMdiSubWindow {
@@ -323,10 +369,9 @@ BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
                                             : SW_SHOWNORMAL;
     // The frame's rectangle, title bar included, as the window has it when neither minimised
     // nor maximised.
-    const QRect g = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
-    const auto* frame = dynamic_cast<const FrameWidget*>(w);
-    const QMargins m =
-        frame && w->windowState() != Qt::WindowNoState ? frame->normalMargins : FrameMargins(w);
+    QMargins m = FrameMargins(w);
+    QRect g = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+    if (const auto* frame = dynamic_cast<const FrameWidget*>(w)) g = frame->NormalRect(m);
     const QRect outer = g.marginsAdded(m);
     placement->rcNormalPosition =
         CRect(outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -15,9 +16,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include <xcb/xcb.h>
@@ -72,9 +76,49 @@ void AskWindowManager(QWidget* w, bool maximise) {
     xcb_send_event(c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
-    xcb_flush(c);
+    // A round trip first: the server drops what a connection closed without one had not yet read.
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
 }
+
+// Holds back the X server's word that a window's state changed, and hands it to the program again
+// through the server a while later: the program then sees the window manager's new size for the
+// window before it learns of the state, as it does when fluxbox answers a maximise (in which
+// order the events reach the program otherwise varies from run to run).
+class StateAfterSize : public QAbstractNativeEventFilter {
+public:
+    explicit StateAfterSize(QWidget* w)
+        : m_connection(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection()),
+          m_window(xcb_window_t(w->winId())),
+          m_states{Atom(m_connection, "_NET_WM_STATE"), Atom(m_connection, "WM_STATE")} {
+        qApp->installNativeEventFilter(this);
+    }
+    ~StateAfterSize() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* e = static_cast<xcb_generic_event_t*>(message);
+        // A sent event (the high bit) is one handed back here.
+        if (e->response_type != XCB_PROPERTY_NOTIFY) return false;
+        const auto held = *reinterpret_cast<xcb_property_notify_event_t*>(e);
+        if (held.window != m_window ||
+            std::find(m_states.begin(), m_states.end(), held.atom) == m_states.end())
+            return false;
+        fprintf(stderr, "DBG held state\n");
+        QTimer::singleShot(300, qApp, [c = m_connection, held] {
+            xcb_send_event(c, 0, held.window, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                           reinterpret_cast<const char*>(&held));
+            xcb_flush(c);
+        });
+        return true;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window;
+    // Qt reads the state again when either changes.
+    std::array<xcb_atom_t, 2> m_states;
+};
 
 // Whether the window manager says it holds the window maximised: Qt says so as soon as the
 // program asks, and a request to restore it before the window manager has maximised it is lost.
@@ -176,16 +220,12 @@ TEST_P(WindowPlacement, TheFrameTitleBarIncludedOpensOnTheScreen) {
 }
 
 TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
-    // Maximised and restored by the program. The normal size of a window maximised by its title
-    // bar's button (a request to the window manager, which may size the window before it says
-    // what state it is in, as fluxbox does) is not yet kept: that way is still to come.
-    if (std::string(GetParam()) != "openbox")
-        GTEST_SKIP() << "the normal size of a maximised window is not yet kept under "
-                     << GetParam();
+    // Maximised and restored by the program, and by the title bar's button: a request to the
+    // window manager, which may size the window before it says what state it is in.
     const struct {
         const char* name;
         bool byTitleBar;
-    } ways[] = {{"by the program", false}};
+    } ways[] = {{"by the title bar", true}, {"by the program", false}};
     for (int i = 0; i < int(std::size(ways)); ++i) {
         SCOPED_TRACE(ways[i].name);
         // A place of its own for each way, so that the one before cannot pass for it.
@@ -200,7 +240,11 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
             // Asked again when unanswered: the window may have been made again (Qt does so when
             // a child draws through the GPU) between the request and its answer.
             for (int tries = 0; tries < 3; ++tries) {
-                QTest::qWait(300);
+                // A user's click on the button comes a while after the last move.
+                QTest::qWait(500);
+                std::optional<StateAfterSize> late;
+                if (on) late.emplace(w);
+                fprintf(stderr, "DBG ask %d\n", on);
                 AskWindowManager(w, on);
                 if (QTest::qWaitFor([&] { return MaximisedByWindowManager(w) == on; }, 3000)) break;
             }

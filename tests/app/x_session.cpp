@@ -65,28 +65,30 @@ namespace {
 
 // Whether the window manager frames a window mapped now: the one just started has set its
 // properties some time before it takes map requests, and a window mapped meanwhile is never
-// shown.
+// shown. A probe is mapped again until one is framed.
 bool FramesANewWindow() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     bool framed = false;
     if (!xcb_connection_has_error(c)) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const xcb_window_t probe = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(c, probe);
-        xcb_flush(c);
-        framed = QTest::qWaitFor(
-            [&] {
-                xcb_query_tree_reply_t* tree =
-                    xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
-                const bool reparented = tree && tree->parent != screen->root;
-                free(tree);
-                return reparented;
-            },
-            10000);
-        xcb_destroy_window(c, probe);
-        xcb_flush(c);
+        for (int tries = 0; tries < 20 && !framed; ++tries) {
+            const xcb_window_t probe = xcb_generate_id(c);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            framed = QTest::qWaitFor(
+                [&] {
+                    xcb_query_tree_reply_t* tree =
+                        xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+                    const bool reparented = tree && tree->parent != screen->root;
+                    free(tree);
+                    return reparented;
+                },
+                500);
+            xcb_destroy_window(c, probe);
+            xcb_flush(c);
+        }
     }
     xcb_disconnect(c);
     return framed;

@@ -1,0 +1,56 @@
+#include "platform/win/window_manager_state.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
+namespace platform {
+namespace {
+
+constexpr std::array kStateNames = {"_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT",
+                                    "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
+                                    "_NET_WM_STATE_HIDDEN"};
+using StateAtoms = std::array<xcb_atom_t, kStateNames.size()>;
+
+StateAtoms AskAtoms(xcb_connection_t* c) {
+    std::array<xcb_intern_atom_cookie_t, kStateNames.size()> asked{};
+    for (size_t i = 0; i < asked.size(); ++i)
+        asked[i] = xcb_intern_atom(c, 0, uint16_t(strlen(kStateNames[i])), kStateNames[i]);
+    StateAtoms atoms{};
+    for (size_t i = 0; i < asked.size(); ++i) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, asked[i], nullptr);
+        atoms[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+    }
+    return atoms;
+}
+
+}  // namespace
+
+bool HeldInAState(const QWidget* window) {
+    const QWindow* native = window ? window->windowHandle() : nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!native || !native->handle() || !x11 || !x11->connection()) return false;
+    xcb_connection_t* c = x11->connection();
+    // Atoms are the server's for as long as it runs, and a program talks to one server.
+    static const StateAtoms atoms = AskAtoms(c);
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(native->winId()), atoms[0], XCB_ATOM_ATOM, 0, 32),
+        nullptr);
+    if (!p) return false;
+    const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
+    const int n = xcb_get_property_value_length(p) / int(sizeof(xcb_atom_t));
+    const bool any = std::any_of(held, held + n, [](xcb_atom_t a) {
+        return std::find(atoms.begin() + 1, atoms.end(), a) != atoms.end();
+    });
+    free(p);
+    return any;
+}
+
+}  // namespace platform
