@@ -44,6 +44,7 @@ QMargins FrameMargins(const QWidget* w) {
 class FrameWidget : public QMainWindow {
 public:
     explicit FrameWidget(QWidget* parent = nullptr) : QMainWindow(parent) {
+        platform::FollowDeletedStates();
         // Some window managers size a window for a state before they say it is in it (fluxbox
         // maximises one side at a time, each resize before its state), and Qt takes its normal
         // geometry from the size the window has as it learns of the state: what the window had

@@ -1,6 +1,8 @@
 #include "platform/win/window_manager_state.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -31,7 +33,36 @@ StateAtoms AskAtoms(xcb_connection_t* c) {
     return atoms;
 }
 
+class StateDeletions : public QObject, public QAbstractNativeEventFilter {
+public:
+    StateDeletions(QGuiApplication* app, xcb_atom_t state) : QObject(app), m_state(state) {
+        app->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* e = static_cast<xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+        if (p->atom == m_state && p->state == XCB_PROPERTY_DELETE)
+            p->state = XCB_PROPERTY_NEW_VALUE;
+        return false;
+    }
+
+private:
+    xcb_atom_t m_state;
+};
+
 }  // namespace
+
+void FollowDeletedStates() {
+    static QPointer<StateDeletions> installed;
+    if (installed) return;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    installed = new StateDeletions(app, AskAtoms(x11->connection())[0]);
+}
 
 bool HeldInAState(const QWidget* window) {
     const QWindow* native = window ? window->windowHandle() : nullptr;

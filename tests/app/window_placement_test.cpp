@@ -25,6 +25,7 @@
 #include <ostream>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include "RES/commands.h"
 #include "RES/dialogs/print_selection.h"
@@ -60,7 +61,8 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 
 // Asks the window manager to maximise or restore the window as its title bar's button does: a
 // request to the root window, which the window manager alone answers.
-void AskWindowManager(QWidget* w, bool maximise) {
+// Along both sides, or from top to bottom only.
+void AskWindowManager(QWidget* w, bool maximise, int sides = 2) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
     xcb_client_message_event_t e{};
@@ -70,7 +72,8 @@ void AskWindowManager(QWidget* w, bool maximise) {
     e.type = Atom(c, "_NET_WM_STATE");
     e.data.data32[0] = maximise ? 1 : 0;  // add or remove
     e.data.data32[1] = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    e.data.data32[2] = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    e.data.data32[2] =
+        sides == 2 ? Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ") : xcb_atom_t(XCB_ATOM_NONE);
     e.data.data32[3] = 1;  // from an application, as a button's or a pager's
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_send_event(c, 0, root,
@@ -104,7 +107,6 @@ public:
         if (held.window != m_window ||
             std::find(m_states.begin(), m_states.end(), held.atom) == m_states.end())
             return false;
-        fprintf(stderr, "DBG held state\n");
         QTimer::singleShot(300, qApp, [c = m_connection, held] {
             xcb_send_event(c, 0, held.window, XCB_EVENT_MASK_PROPERTY_CHANGE,
                            reinterpret_cast<const char*>(&held));
@@ -120,9 +122,36 @@ private:
     std::array<xcb_atom_t, 2> m_states;
 };
 
+// Runs fluxbox's own Maximize command on the window that has the keyboard, as its title bar's
+// button does: in one step, where a request to the root maximises or restores one side at a time.
+// The session binds F12 to it.
+void PressMaximiseKey() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+    ASSERT_NE(map, nullptr);
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int n = xcb_get_keyboard_mapping_keysyms_length(map);
+    constexpr xcb_keysym_t kF12 = 0xffc9;
+    xcb_keycode_t code = 0;
+    for (int i = 0; i < n && !code; ++i)
+        if (syms[i] == kF12)
+            code = xcb_keycode_t(setup->min_keycode + i / map->keysyms_per_keycode);
+    free(map);
+    ASSERT_NE(code, 0);
+    xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
 // Whether the window manager says it holds the window maximised: Qt says so as soon as the
 // program asks, and a request to restore it before the window manager has maximised it is lost.
-bool MaximisedByWindowManager(QWidget* w) {
+// How many sides the window manager says it holds the window maximised along.
+int SidesMaximised(QWidget* w) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     int sides = 0;
     if (!xcb_connection_has_error(c)) {
@@ -141,7 +170,11 @@ bool MaximisedByWindowManager(QWidget* w) {
         }
     }
     xcb_disconnect(c);
-    return sides == 2 && w->frameGeometry().size() != w->size();
+    return sides;
+}
+
+bool MaximisedByWindowManager(QWidget* w) {
+    return SidesMaximised(w) == 2 && w->frameGeometry().size() != w->size();
 }
 
 // The real print and page set-up dialogs, each handed to the script as the dialog of Qt's own it
@@ -244,8 +277,14 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
                 QTest::qWait(500);
                 std::optional<StateAfterSize> late;
                 if (on) late.emplace(w);
-                fprintf(stderr, "DBG ask %d\n", on);
-                AskWindowManager(w, on);
+                if (std::string(GetParam()) == "fluxbox") {
+                    // The key goes to the window that has the keyboard.
+                    w->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isActiveWindow(); }, 3000));
+                    PressMaximiseKey();
+                } else {
+                    AskWindowManager(w, on);
+                }
                 if (QTest::qWaitFor([&] { return MaximisedByWindowManager(w) == on; }, 3000)) break;
             }
         };
@@ -299,6 +338,37 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
         app.ExitInstance();
         EXPECT_EQ(ToQRect(CSettings().m_mainWindowRect), moved);
     }
+}
+
+TEST_P(WindowPlacement, AWindowMaximisedFromTopToBottomOnlyClosesWithItsOwnRectangle) {
+    // In no state of Qt's (fluxbox's maximise button does this with the middle mouse button), but
+    // the size it has then is not its own.
+    const QRect moved(area.left() + 60, area.top() + 50, std::min(area.width() - 80, 520),
+                      std::min(area.height() - 80, 380));
+    SaveRect(moved);
+    {
+        CVarnelApp app;
+        ASSERT_TRUE(app.InitInstance());
+        QWidget* w = Main(app);
+        ASSERT_EQ(FrameOnceAt(app, moved), moved);
+        QTest::qWait(500);
+        AskWindowManager(w, true, 1);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return SidesMaximised(w) == 1 && w->frameGeometry().height() >= area.height(); },
+            5000));
+        // Long enough for the program to take the new size for its own, were it to.
+        QTest::qWait(500);
+        EXPECT_FALSE(w->isMaximized());
+        app.GetMainFrame()->SendMessage(WM_CLOSE);
+        app.ExitInstance();
+    }
+    EXPECT_EQ(ToQRect(CSettings().m_mainWindowRect), moved);
+    CVarnelApp app;
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(FrameOnceAt(app, moved), moved);
+    EXPECT_FALSE(Main(app)->isMaximized());
+    app.GetMainFrame()->SendMessage(WM_CLOSE);
+    app.ExitInstance();
 }
 
 TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {

@@ -136,6 +136,11 @@ void StartWindowManager(const std::string& command) {
         setter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment.insert("PATH", home->filePath("bin") + ":" + environment.value("PATH"));
         environment.insert("HOME", home->path());
+        // The title bar's maximise button runs its Maximize command, which F12 runs too here, for
+        // the tests to reach (finding the button would depend on the theme).
+        QDir(home->path()).mkpath(".fluxbox");
+        QFile keys(home->filePath(".fluxbox/keys"));
+        if (keys.open(QIODevice::WriteOnly)) keys.write("F12 :Maximize\n");
     }
     wm->setProcessEnvironment(environment);
     wm->start(QString::fromStdString(command), args);
