@@ -216,6 +216,16 @@ protected:
         return placed ? want : w->frameGeometry();
     }
 
+    // A start that brings the window back where `at` says, not maximised; closed at once.
+    static void StartsRestoredAt(const QRect& at) {
+        CVarnelApp app;
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(FrameOnceAt(app, at), at);
+        EXPECT_FALSE(Main(app)->isMaximized());
+        app.GetMainFrame()->SendMessage(WM_CLOSE);
+        app.ExitInstance();
+    }
+
     testing_support::TempEnvironment env;
     testing_support::NoComPorts noPorts;
     testing_support::ScopedVirtualClock clock;
@@ -330,12 +340,7 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
             app.ExitInstance();
         }
         // Closed restored, it comes back restored.
-        CVarnelApp app;
-        ASSERT_TRUE(app.InitInstance());
-        EXPECT_EQ(FrameOnceAt(app, moved), moved);
-        EXPECT_FALSE(Main(app)->isMaximized());
-        app.GetMainFrame()->SendMessage(WM_CLOSE);
-        app.ExitInstance();
+        StartsRestoredAt(moved);
         EXPECT_EQ(ToQRect(CSettings().m_mainWindowRect), moved);
     }
 }
@@ -363,12 +368,7 @@ TEST_P(WindowPlacement, AWindowMaximisedFromTopToBottomOnlyClosesWithItsOwnRecta
         app.ExitInstance();
     }
     EXPECT_EQ(ToQRect(CSettings().m_mainWindowRect), moved);
-    CVarnelApp app;
-    ASSERT_TRUE(app.InitInstance());
-    EXPECT_EQ(FrameOnceAt(app, moved), moved);
-    EXPECT_FALSE(Main(app)->isMaximized());
-    app.GetMainFrame()->SendMessage(WM_CLOSE);
-    app.ExitInstance();
+    StartsRestoredAt(moved);
 }
 
 TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
