@@ -20,16 +20,20 @@ constexpr std::array kStateNames = {"_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VE
                                     "_NET_WM_STATE_HIDDEN"};
 using StateAtoms = std::array<xcb_atom_t, kStateNames.size()>;
 
-StateAtoms AskAtoms(xcb_connection_t* c) {
-    std::array<xcb_intern_atom_cookie_t, kStateNames.size()> asked{};
-    for (size_t i = 0; i < asked.size(); ++i)
-        asked[i] = xcb_intern_atom(c, 0, uint16_t(strlen(kStateNames[i])), kStateNames[i]);
-    StateAtoms atoms{};
-    for (size_t i = 0; i < asked.size(); ++i) {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, asked[i], nullptr);
-        atoms[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-    }
+// Atoms are the server's for as long as it runs, and a program talks to one server.
+const StateAtoms& Atoms(xcb_connection_t* c) {
+    static const StateAtoms atoms = [c] {
+        std::array<xcb_intern_atom_cookie_t, kStateNames.size()> asked{};
+        for (size_t i = 0; i < asked.size(); ++i)
+            asked[i] = xcb_intern_atom(c, 0, uint16_t(strlen(kStateNames[i])), kStateNames[i]);
+        StateAtoms out{};
+        for (size_t i = 0; i < asked.size(); ++i) {
+            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, asked[i], nullptr);
+            out[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(r);
+        }
+        return out;
+    }();
     return atoms;
 }
 
@@ -61,7 +65,7 @@ void FollowDeletedStates() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return;
-    installed = new StateDeletions(app, AskAtoms(x11->connection())[0]);
+    installed = new StateDeletions(app, Atoms(x11->connection())[0]);
 }
 
 bool HeldInAState(const QWidget* window) {
@@ -69,15 +73,14 @@ bool HeldInAState(const QWidget* window) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!native || !native->handle() || !x11 || !x11->connection()) return false;
     xcb_connection_t* c = x11->connection();
-    // Atoms are the server's for as long as it runs, and a program talks to one server.
-    static const StateAtoms atoms = AskAtoms(c);
+    const StateAtoms& atoms = Atoms(c);
     xcb_get_property_reply_t* p = xcb_get_property_reply(
         c, xcb_get_property(c, 0, xcb_window_t(native->winId()), atoms[0], XCB_ATOM_ATOM, 0, 32),
         nullptr);
     if (!p) return false;
     const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
     const int n = xcb_get_property_value_length(p) / int(sizeof(xcb_atom_t));
-    const bool any = std::any_of(held, held + n, [](xcb_atom_t a) {
+    const bool any = std::any_of(held, held + n, [&atoms](xcb_atom_t a) {
         return std::find(atoms.begin() + 1, atoms.end(), a) != atoms.end();
     });
     free(p);

@@ -13,6 +13,8 @@
 
 #include <xcb/xcb.h>
 
+#include "tests/support/harness.h"
+
 namespace testing_support {
 
 std::string WindowManagerName() {
@@ -130,10 +132,7 @@ void StartWindowManager(const std::string& command) {
         delete home;
         home = new QTemporaryDir;
         QDir(home->path()).mkpath("bin");
-        QFile setter(home->filePath("bin/fbsetbg"));
-        if (setter.open(QIODevice::WriteOnly)) setter.write("#!/bin/sh\nexit 0\n");
-        setter.close();
-        setter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        static_cast<void>(WriteScript(home->filePath("bin"), "fbsetbg", "exit 0"));
         environment.insert("PATH", home->filePath("bin") + ":" + environment.value("PATH"));
         environment.insert("HOME", home->path());
         // The title bar's maximise button runs its Maximize command, which F12 runs too here, for

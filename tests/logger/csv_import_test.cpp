@@ -132,6 +132,18 @@ TEST(CsvImport, AFirstLineOfNumbersIsTheFirstRow) {
     EXPECT_EQ(Read("5\n6\n").result, Result::noColumns);
 }
 
+// The file read through reads of at most `piece` bytes, as a slow or network file system hands it.
+FileStruct ReadInPieces(const std::string& text, size_t piece) {
+    size_t at = 0;
+    const csv::ReadBytes read = [&](char* to, size_t size) {
+        const size_t n = std::min({size, text.size() - at, piece});
+        std::memcpy(to, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    return csv::Parse(read, text.size(), ",", ".", csv::DefaultStart());
+}
+
 // UTF-16 with its byte-order mark reads as the same text in UTF-8 does, in either byte order:
 // characters of two units, a unit split between reads, a stray half of a pair.
 TEST(CsvImport, Utf16ReadsAsUtf8) {
@@ -152,15 +164,7 @@ TEST(CsvImport, Utf16ReadsAsUtf8) {
         }
         for (size_t piece : {size_t(1), size_t(3), bytes.size()}) {
             SCOPED_TRACE(testing::Message() << (little ? "little" : "big") << " " << piece);
-            size_t at = 0;
-            const csv::ReadBytes read = [&](char* to, size_t size) {
-                const size_t n = std::min({size, bytes.size() - at, piece});
-                std::memcpy(to, bytes.data() + at, n);
-                at += n;
-                return n;
-            };
-            for (const FileStruct& f :
-                 {Read(bytes), csv::Parse(read, bytes.size(), ",", ".", csv::DefaultStart())}) {
+            for (const FileStruct& f : {Read(bytes), ReadInPieces(bytes, piece)}) {
                 ASSERT_EQ(f.result, Result::ok);
                 EXPECT_EQ(f.header, expected.header);
                 EXPECT_EQ(f.rateCode, 41);
@@ -571,18 +575,6 @@ TEST(CsvImport, TimeUnitsNotRead) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(csv::UnreadTimeUnit(c.heading), c.unit) << c.heading;
-}
-
-// The file read through reads of at most `piece` bytes, as a slow or network file system hands it.
-FileStruct ReadInPieces(const std::string& text, size_t piece) {
-    size_t at = 0;
-    const csv::ReadBytes read = [&](char* to, size_t size) {
-        const size_t n = std::min({size, text.size() - at, piece});
-        std::memcpy(to, text.data() + at, n);
-        at += n;
-        return n;
-    };
-    return csv::Parse(read, text.size(), ",", ".", csv::DefaultStart());
 }
 
 void ExpectSameFile(const FileStruct& f, const FileStruct& whole) {
