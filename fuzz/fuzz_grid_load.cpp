@@ -2,6 +2,10 @@
 // refuse what lies past its limits with one message and complain about no other file it can read,
 // and the cells must hold the fields the file has: the first record as the headings, each later
 // record as a row under its first field.
+//
+// Inputs stop at 1 KB: a grid costs tens of microseconds a column, so that inputs near its
+// 4,096-column limit took up to 100 ms each and the fuzzer did little else. No input reaches the
+// limits then: their refusal is tested in BoundedReaders.
 
 #include <unistd.h>
 
@@ -83,7 +87,11 @@ CString CellText(const CString& field) {
     return CString(s.substr(0, s.find('\0')));
 }
 
+constexpr size_t kMaxInput = 1024;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Kept out of the corpus, so that no mutation starts from it.
+    if (size > kMaxInput) return -1;
     App();
     static CountingModals modals;
     static CMsgDialogPrompt prompt;

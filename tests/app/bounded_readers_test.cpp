@@ -44,6 +44,7 @@
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
 #include "tests/support/user_commands.h"
+#include "tests/support/web_page.h"
 
 namespace {
 
@@ -143,13 +144,8 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 if (!Web() || Web()->title() != title) return false;
-                QString text;
-                bool done = false;
-                Web()->page()->toPlainText([&](const QString& t) {
-                    text = t;
-                    done = true;
-                });
-                return QTest::qWaitFor([&] { return done; }, 2000) && text.contains(wanted);
+                const auto text = testing_support::PagePlainText(*Web()->page(), 2000);
+                return text && text->contains(wanted);
             },
             30000);
     }

@@ -28,6 +28,7 @@
 #include "platform/ui/shell.h"
 #include "tests/support/harness.h"
 #include "tests/support/user_commands.h"
+#include "tests/support/web_page.h"
 
 namespace {
 
@@ -426,18 +427,14 @@ TEST_F(WorkbookTest, ABrowsersArchiveShowsItsStylesheetsBackground) {
     ASSERT_TRUE(WaitShown(QString::fromUtf8("Pendel \u2013 Arbeitsblatt")));
     // The box moves down as the pictures above it come in: it is measured again each time.
     const auto boxNow = [&] {
-        QRect box;
-        bool measured = false;
-        Web()->page()->runJavaScript(
+        const auto measured = testing_support::PageScriptResult(
+            *Web()->page(),
             "(() => { const r = document.querySelector('.box').getBoundingClientRect();"
             " return [r.left, r.top, r.width, r.height]; })()",
-            [&](const QVariant& v) {
-                const QVariantList r = v.toList();
-                if (r.size() == 4)
-                    box = QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt());
-                measured = true;
-            });
-        return QTest::qWaitFor([&] { return measured; }, 5000) ? box : QRect();
+            5000);
+        const QVariantList r = measured ? measured->toList() : QVariantList();
+        return r.size() == 4 ? QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt())
+                             : QRect();
     };
     // Inside the border, in the padding where no letter is: the picture's light green (its gamma
     // may move a channel by a step or two).
