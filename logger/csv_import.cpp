@@ -904,7 +904,9 @@ private:
         size_t digits = 0;
         while (comma + 1 + digits < field.size() && IsDigit(field[comma + 1 + digits]))
             ++digits;
-        if (digits == 3 && !column.three) {
+        if (digits != 3) {
+            column.commaDecimal = true;  // no thousands separator
+        } else if (!column.three) {
             column.three = true;
             column.threeField = {line, FieldText(field)};
         }
@@ -915,9 +917,10 @@ private:
         return true;
     }
 
-    // A column's "," alone: a decimal mark where no field has it group thousands and none is
-    // followed by three digits without another field saying so; a thousands separator where a
-    // field has a decimal point and none a decimal comma; else the column is left out.
+    // A column's "," alone: a decimal mark where a field says so ("1,5", "1.234,5") and none says
+    // it groups thousands, or where none says either and no "," is followed by three digits; a
+    // thousands separator where a field has a decimal point ("2.5", "1,234.5", "1,234,567") and
+    // none a decimal comma; else the column is left out, as either reading may be wrong.
     void Decide(size_t c, ColumnStruct& values) {
         Column& column = m_columns[c];
         if (column.pending.empty()) return;
