@@ -372,6 +372,10 @@ public:
         "The time column's unit \"%s\" is not one Varnel reads (ms, s, mm:ss, hh:mm:ss, Date); its "
         "times are read as seconds.";
     // Fields that start like numbers and do not read: how many, the first one's line and text.
+    static constexpr const char* kCsvUnreadNumberText =
+        "A field of the file starts like a number but does not read as one (a number must fill "
+        "its field and lie within \xC2\xB1"
+        "1.8e308), so it is left as a gap: \"%s\" on line %zu.";
     static constexpr const char* kCsvUnreadNumbersText =
         "%zu fields of the file start like numbers but do not read as numbers (a number must fill "
         "its field and lie within \xC2\xB1"

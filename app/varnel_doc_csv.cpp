@@ -109,7 +109,10 @@ CString CsvNotReadText(const csv::FileStruct& file) {
         add(CString::Formatted(
             empties == 1 ? CVarnelDoc::kCsvColumnEmptyText : CVarnelDoc::kCsvColumnsEmptyText,
             empty.GetString()));
-    if (file.unreadNumbers)
+    if (file.unreadNumbers == 1)
+        add(CString::Formatted(CVarnelDoc::kCsvUnreadNumberText, file.firstUnread.text.c_str(),
+                               file.firstUnread.line));
+    else if (file.unreadNumbers)
         add(CString::Formatted(CVarnelDoc::kCsvUnreadNumbersText, file.unreadNumbers,
                                file.firstUnread.line, file.firstUnread.text.c_str()));
     if (forms) add(CVarnelDoc::kCsvNumberFormsText);

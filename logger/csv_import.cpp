@@ -383,7 +383,6 @@ public:
                 const char* const after = ++p;
                 p = Digits(p, end, mantissa);
                 fraction = static_cast<size_t>(p - after);
-                if constexpr (kPoints) points[c] = true;
                 digits += fraction;
             }
             if (digits > 15) return undo();
@@ -395,6 +394,11 @@ public:
                 columns.Append(c, row, negative ? -v : v);
             } else if (negative || point) {
                 return undo();
+            }
+            // Only a field read whole: "1.234,5" is a decimal comma's.
+            if constexpr (kPoints) {
+                if (point && (p >= end || *p == m_separator || *p == '\r' || *p == '\n'))
+                    points[c] = true;
             }
             if (p >= end) break;
             const char stop = *p;
@@ -881,6 +885,7 @@ private:
     // A field of a column that decides: true when it is done with.
     template <class Columns>
     bool Comma(Columns& columns, size_t c, double row, std::string_view field, size_t line) {
+        if (!LooksLikeNumber(field, m_decimal)) return false;
         const size_t comma = field.find(',');
         const size_t point = field.find('.');
         Column& column = m_columns[c];

@@ -384,6 +384,7 @@ TEST(CsvImport, TabColumnsDecideTheirComma) {
          "T\tA\tB\n0\t1,5\t1\n1\t1,234.5\t2\n2\t1.234,5\t3\n",
          {{1, 2, 3}},
          {"A"}},
+        {"words tell nothing", "T\tA\n0\t1,5\n1\tN.A.\n2\t1.234,5x\n", {{1.5}}, {}},
         {"on a comma desktop", "T\tA\n0\t1,234\n1\t2,5\n", {{1.234, 2.5}}, {}, ",", ","},
         {"semicolons", "T;A\n0;1,234\n1;2,5\n", {{1.234, 2.5}}, {}},
     };
