@@ -371,6 +371,42 @@ public:
     static constexpr const char* kCsvUnitAsSecondsText =
         "The time column's unit \"%s\" is not one Varnel reads (ms, s, mm:ss, hh:mm:ss, Date); its "
         "times are read as seconds.";
+    // Fields that start like numbers and do not read: how many, the first one's line and text.
+    static constexpr const char* kCsvUnreadNumberText =
+        "A field of the file starts like a number but does not read as one (a number must fill "
+        "its field and lie within \xC2\xB1"
+        "1.8e308), so it is left as a gap: \"%s\" on line %zu.";
+    static constexpr const char* kCsvUnreadNumbersText =
+        "%zu fields of the file start like numbers but do not read as numbers (a number must fill "
+        "its field and lie within \xC2\xB1"
+        "1.8e308), so they are left as gaps. The first, on line "
+        "%zu, is \"%s\".";
+    // A column, or every column of a file, that reads no value: its heading, the first field
+    // under it with its line, and the forms that read.
+    static constexpr const char* kCsvColumnNoValueText =
+        "The column \"%s\" holds no number Varnel reads, so it is not imported: its first field, "
+        "on line %zu, is \"%s\".";
+    // The headings, quoted, of columns without a value.
+    static constexpr const char* kCsvColumnEmptyText =
+        "The column %s holds no values, so it is not imported.";
+    static constexpr const char* kCsvColumnsEmptyText =
+        "The columns %s hold no values, so they are not imported.";
+    static constexpr const char* kCsvFileNoValueText =
+        "The file holds no number Varnel reads: the first field of the column \"%s\", on line "
+        "%zu, is \"%s\".";
+    static constexpr const char* kCsvNumberFormsText =
+        "Varnel reads numbers such as 21.5, -4.5, 1.5e-3, 99,800.0 and 40%, and 21,5 in a file "
+        "whose fields are apart by semicolons or tabs.";
+    // A column of a tab-separated file whose "," may be either mark.
+    static constexpr const char* kCsvAmbiguousCommaText =
+        "The column \"%s\" is not imported: the comma of \"%s\" on line %zu may be a decimal "
+        "comma or a thousands separator, and no field of the column tells which. Write its "
+        "decimals with a point, or its thousands without a separator.";
+    // A time heading without "(unit)" whose times are no numbers: the heading, the first time.
+    static constexpr const char* kCsvTimesNotNumbersText =
+        "The time column \"%s\" names no unit in parentheses, so its times are read as seconds, "
+        "but \"%s\" on line %zu is no number: the samples are numbered instead. Name the unit in "
+        "the heading, as in Time (s), Time (ms), Time (mm:ss), Time (hh:mm:ss) or Time (Date).";
     // Experiments and data sets a project holds at most.
     static constexpr int kMaxProjectBranches = 2000;
     void ImportCsv();

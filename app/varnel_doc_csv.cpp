@@ -78,6 +78,68 @@ void TakeBackImport(CVarnelDoc& doc, int first) {
         });
 }
 
+// What the file holds that is not imported: its columns that read no value, and the fields that
+// look like numbers and do not read. Empty when all is read.
+CString CsvNotReadText(const csv::FileStruct& file) {
+    CString text;
+    const auto add = [&](const CString& sentence) {
+        text = text.IsEmpty() ? sentence : text + " " + sentence;
+    };
+    bool forms = false;
+    // Columns with no values at all are named in one sentence, the first few by their headings.
+    CString empty;
+    size_t empties = 0;
+    constexpr size_t kNamed = 3;
+    for (const csv::FileStruct::LeftOutStruct& column : file.leftOut) {
+        const std::string name = column.heading;
+        if (column.ambiguous) {
+            add(CString::Formatted(CVarnelDoc::kCsvAmbiguousCommaText, name.c_str(),
+                                   column.first.text.c_str(), column.first.line));
+        } else if (column.first.line == 0) {
+            if (empties++ < kNamed)
+                empty += CString(empty.IsEmpty() ? "\"" : ", \"") + name.c_str() + "\"";
+        } else {
+            add(CString::Formatted(CVarnelDoc::kCsvColumnNoValueText, name.c_str(),
+                                   column.first.line, column.first.text.c_str()));
+            forms = true;
+        }
+    }
+    if (empties > kNamed) empty += CString::Formatted(" and %zu more", empties - kNamed);
+    if (empties)
+        add(CString::Formatted(
+            empties == 1 ? CVarnelDoc::kCsvColumnEmptyText : CVarnelDoc::kCsvColumnsEmptyText,
+            empty.GetString()));
+    if (file.unreadNumbers == 1)
+        add(CString::Formatted(CVarnelDoc::kCsvUnreadNumberText, file.firstUnread.text.c_str(),
+                               file.firstUnread.line));
+    else if (file.unreadNumbers)
+        add(CString::Formatted(CVarnelDoc::kCsvUnreadNumbersText, file.unreadNumbers,
+                               file.firstUnread.line, file.firstUnread.text.c_str()));
+    if (forms) add(CVarnelDoc::kCsvNumberFormsText);
+    return text;
+}
+
+// Why a file with no value is refused: the first column with a field, and the forms that read;
+// the columns that are ambiguous; a file of empty fields holds no data.
+CString CsvNoValueText(const csv::FileStruct& file) {
+    CString text;
+    for (const csv::FileStruct::LeftOutStruct& column : file.leftOut) {
+        if (column.ambiguous) {
+            const CString sentence =
+                CString::Formatted(CVarnelDoc::kCsvAmbiguousCommaText, column.heading.c_str(),
+                                   column.first.text.c_str(), column.first.line);
+            text = text.IsEmpty() ? sentence : text + " " + sentence;
+        }
+    }
+    if (!text.IsEmpty()) return text;
+    for (const csv::FileStruct::LeftOutStruct& column : file.leftOut)
+        if (column.first.line)
+            return CString::Formatted(CVarnelDoc::kCsvFileNoValueText, column.heading.c_str(),
+                                      column.first.line, column.first.text.c_str()) +
+                   " " + CVarnelDoc::kCsvNumberFormsText;
+    return CVarnelDoc::kNoDataRowsText;
+}
+
 }  // namespace
 
 CString CVarnelDoc::CsvTimesUnreadText(WORD timeMode) {
@@ -198,7 +260,7 @@ void CVarnelDoc::ImportCsv() {
         return;
     }
     if (file.result == csv::Result::noData) {
-        ShowMessage(kNoDataRowsText, 0);
+        ShowMessage(CsvNoValueText(file), 0);
         return;
     }
     const size_t n = file.columns.size();
@@ -234,10 +296,15 @@ void CVarnelDoc::ImportCsv() {
         if (!unit.empty())
             tell(CString::Formatted(rateCode ? kCsvUnitAsSecondsText : kCsvUnitNumberedText,
                                     unit.c_str()));
+        else if (file.timesNotNumbers)
+            tell(CString::Formatted(kCsvTimesNotNumbersText, file.header[0].c_str(),
+                                    file.firstTime.text.c_str(), file.firstTime.line));
         else if (file.unreadTimes)
             tell(CsvTimesUnreadText(file.timeMode));
         else if (file.irregular)
             tell(kCsvStepText);
+        const CString notRead = CsvNotReadText(file);
+        if (!notRead.IsEmpty()) tell(notRead);
         if (!told.IsEmpty()) ShowMessage(told, 0);
         if (sameRate) {
             switch (m_settings->m_recordingMode) {

@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -29,6 +31,96 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+constexpr std::string_view kMinus = "\xE2\x88\x92";  // U+2212, as word processors write a minus
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Drops the marks that group a number's digits by three ("99,800.0", "99.800,0", "1,234,567"):
+// `group` between them, `point` after them if any. False when they do not group by three.
+bool Ungroup(std::string& text, char group, char point) {
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    size_t run = 0;
+    while (i + run < text.size() && IsDigit(text[i + run]))
+        ++run;
+    if (run < 1 || run > 3 || i + run >= text.size() || text[i + run] != group) return false;
+    std::string out = text.substr(0, i + run);
+    for (i += run; i < text.size() && text[i] == group; i += 4) {
+        if (i + 4 > text.size() || !IsDigit(text[i + 1]) || !IsDigit(text[i + 2]) ||
+            !IsDigit(text[i + 3]))
+            return false;
+        out.append(text, i + 1, 3);
+    }
+    if (i < text.size() && text[i] != point && text[i] != 'e' && text[i] != 'E') return false;
+    if (i < text.size() && text.find(group, i) != std::string::npos) return false;
+    out.append(text, i);
+    text = std::move(out);
+    return true;
+}
+
+// The general reading, for what PlainDecimal does not take: a minus written as U+2212, a
+// trailing "%", digits grouped by three, exponents, values past a double's range.
+bool GeneralNumber(std::string_view field, char decimal, double& value) {
+    std::string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field.substr(i, kMinus.size()) == kMinus) {
+            text += '-';
+            i += kMinus.size() - 1;
+        } else {
+            text += field[i];
+        }
+    }
+    // "40%" is 40, as the percentages a spreadsheet formats.
+    if (text.size() > 1 && text.back() == '%') {
+        text.pop_back();
+        while (!text.empty() && IsBlank(text.back()))
+            text.pop_back();
+    }
+    if (text.empty()) return false;
+    const size_t comma = text.rfind(',');
+    const size_t point = text.rfind('.');
+    const bool commaDecimal = decimal == ',';
+    if (comma != std::string::npos && point != std::string::npos) {
+        // Both marks: the last is the decimal one, and the other groups the digits.
+        const bool commaLast = comma > point;
+        if (!Ungroup(text, commaLast ? '.' : ',', commaLast ? ',' : '.')) return false;
+        if (commaLast) text[text.find(',')] = '.';
+    } else if (comma != std::string::npos) {
+        if (!commaDecimal || text.find(',') != comma) {
+            if (!Ungroup(text, ',', '.')) return false;
+        } else {
+            text[comma] = '.';
+        }
+    } else if (point != std::string::npos && commaDecimal && text.find('.') != point) {
+        if (!Ungroup(text, '.', ',')) return false;
+    } else if (decimal && decimal != '.' && decimal != ',') {
+        std::replace(text.begin(), text.end(), decimal, '.');
+    }
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    // from_chars takes no leading "+"; spreadsheets may write one.
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ptr != end) return false;
+    if (ec == std::errc::result_out_of_range) {
+        // Below a double's least it is 0, as the C library reads it; above its most, none.
+        value = std::strtod(begin, nullptr);
+        return std::isfinite(value);
+    }
+    return ec == std::errc() && std::isfinite(value);
+}
+
+bool LooksLikeNumber(std::string_view field, char decimal) {
+    field = Trim(field);
+    if (field.empty()) return false;
+    const char c = field[0];
+    const bool start = c == '+' || c == '-' || c == '.' || IsDigit(c) ||
+                       (decimal && c == decimal) || field.substr(0, kMinus.size()) == kMinus;
+    // A sign or a point alone ("-", "."), as tables mark a missing value, is no number.
+    return start && std::any_of(field.begin(), field.end(), IsDigit);
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -180,11 +272,14 @@ public:
         m_pos = 0;
     }
     size_t Pos() const { return m_pos; }
+    // The line breaks inside the quotes of the record Next read last: its lines are one more.
+    size_t Breaks() const { return m_breaks; }
 
     // `blank`: the line holds nothing but blanks. A record of more than `most` fields stops
     // after its first `most` + 1.
     Got Next(std::vector<std::string_view>& fields, bool& blank, size_t most = SIZE_MAX) {
         fields.clear();
+        m_breaks = 0;
         if (m_pos >= m_text.size()) return m_final ? Got::end : Got::more;
         const size_t start = m_pos;
         const auto more = [&] {
@@ -250,9 +345,11 @@ public:
     // A row of nothing but plain decimals and empty fields after its first field, read in one
     // pass straight into the columns as row `row`; `time` is its first field. False, with
     // nothing consumed or kept, for any other row (quotes, text, blanks only, more than the
-    // columns' fields, one that runs past the window...), which Next reads.
-    template <class Columns>
-    bool NextPlain(Columns& columns, char decimal, double row, std::string_view& time) {
+    // columns' fields, one that runs past the window...), which Next reads. `points`, if any,
+    // marks the columns where a field holds a point.
+    template <bool kPoints, class Columns>
+    bool NextPlain(Columns& columns, char decimal, double row, std::string_view& time,
+                   bool* points) {
         const char* const begin = m_text.data();
         const char* const end = begin + m_text.size();
         const char* p = begin + m_pos;
@@ -278,12 +375,14 @@ public:
             std::uint64_t mantissa = 0;
             const char* const first = p;
             p = Digits(p, end, mantissa);
-            int digits = static_cast<int>(p - first), fraction = 0;
+            // Counted in a type as wide as the text: a count that wrapped would take a field of
+            // 2^32 + 3 digits for one of 3.
+            size_t digits = static_cast<size_t>(p - first), fraction = 0;
             const bool point = p < end && (*p == '.' || (decimal && *p == decimal));
             if (point) {
                 const char* const after = ++p;
                 p = Digits(p, end, mantissa);
-                fraction = static_cast<int>(p - after);
+                fraction = static_cast<size_t>(p - after);
                 digits += fraction;
             }
             if (digits > 15) return undo();
@@ -295,6 +394,11 @@ public:
                 columns.Append(c, row, negative ? -v : v);
             } else if (negative || point) {
                 return undo();
+            }
+            // Only a field read whole: "1.234,5" is a decimal comma's.
+            if constexpr (kPoints) {
+                if (point && (p >= end || *p == m_separator || *p == '\r' || *p == '\n'))
+                    points[c] = true;
             }
             if (p >= end) break;
             const char stop = *p;
@@ -368,9 +472,11 @@ private:
             if (c == '\r') {
                 if (i + 1 >= size && !m_final) return false;
                 out += '\n';
+                ++m_breaks;
                 i += (i + 1 < size && m_text[i + 1] == '\n') ? 2 : 1;
                 continue;
             }
+            if (c == '\n') ++m_breaks;
             out += c;
             ++i;
         }
@@ -390,6 +496,7 @@ private:
     bool m_stop[256] = {};       // the bytes that end an unquoted field
     bool m_plainStop[256] = {};  // and a quote, which a plain row does not hold
     size_t m_pos = 0;
+    size_t m_breaks = 0;
     // A deque: growing it keeps the strings earlier fields point into where they are.
     std::deque<std::string> m_scratch;
 };
@@ -603,6 +710,7 @@ public:
         : m_list(n), m_dense(n, true), m_source(source), m_reader(reader) {}
 
     size_t Count() const { return m_list.size(); }
+    size_t Size(size_t c) const { return m_list[c].values.size(); }
     // The columns with every sample number written.
     std::vector<ColumnStruct>& List() {
         for (size_t c = 0; c < m_list.size(); ++c)
@@ -691,12 +799,184 @@ private:
     const Reader& m_reader;
 };
 
+// A field's text as the user is shown it: its first kFieldTextMost bytes, not cut inside a
+// character.
+std::string FieldText(std::string_view field) {
+    field = Trim(field);
+    if (field.size() <= kFieldTextMost) return std::string(field);
+    size_t n = kFieldTextMost;
+    while (n > 0 && (static_cast<unsigned char>(field[n]) & 0xC0) == 0x80)
+        --n;
+    return std::string(field.substr(0, n)) + "...";
+}
+
+// The value fields that do not read the quick way. One that looks like a number and does not
+// read is counted. In a tab-separated file from a desktop whose decimal mark is a point, a ","
+// alone in a field may be a decimal comma or group thousands: the column decides at the end, by
+// its other fields, and one that cannot decide is left out.
+class Numbers {
+public:
+    Numbers(size_t n, char separator, char decimal)
+        : m_decimal(decimal),
+          m_decide(separator == '\t' && decimal != ','),
+          m_points(std::make_unique<bool[]>(n)),
+          m_columns(n) {}
+
+    // Where the quick reading marks the fields with a point; none when no column decides.
+    bool* Points() { return m_decide ? m_points.get() : nullptr; }
+
+    template <class Columns>
+    void Field(Columns& columns, size_t c, double row, std::string_view field, size_t line) {
+        field = Trim(field);
+        if (field.empty()) return;
+        double value;
+        if (m_decide && Comma(columns, c, row, field, line)) return;
+        if (ParseNumber(field, m_decimal, value)) {
+            columns.Append(c, row, value);
+            return;
+        }
+        Column& column = m_columns[c];
+        if (column.first.line == 0) column.first = {line, FieldText(field)};
+        if (LooksLikeNumber(field, m_decimal)) Unread(line, field);
+    }
+
+    // The columns decided and their fields set right; the counts and the columns that read no
+    // value into `file`, whose header still names every column. Texts are as the file has them.
+    void Finish(FileStruct& file, std::vector<ColumnStruct>& list) {
+        for (size_t c = 0; c < list.size() && m_decide; ++c)
+            Decide(c, list[c]);
+        file.unreadNumbers = m_unread;
+        file.firstUnread = m_firstUnread;
+        const bool anyValue = std::any_of(list.begin(), list.end(),
+                                          [](const ColumnStruct& c) { return !c.values.empty(); });
+        // A file with values keeps its columns with values; a file with none is refused, and
+        // all its columns are named.
+        for (size_t c = list.size(); c-- > 0;) {
+            if (!list[c].values.empty()) continue;
+            const Column& column = m_columns[c];
+            file.leftOut.insert(file.leftOut.begin(),
+                                {file.header[c + 1], column.ambiguous ? column.named : column.first,
+                                 column.ambiguous});
+            if (!anyValue) continue;
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(c));
+            file.header.erase(file.header.begin() + static_cast<std::ptrdiff_t>(c) + 1);
+        }
+    }
+
+private:
+    struct Pending {
+        size_t index;    // of the value read with a decimal comma
+        double grouped;  // the value read with "," grouping thousands
+        bool groupedOk;
+    };
+    struct Column {
+        bool commaDecimal = false;  // a field says "," is a decimal mark ("99.800,0")
+        bool three = false;         // a "," alone is followed by three digits ("1,234")
+        bool ambiguous = false;
+        FileStruct::FieldStruct first;  // the first field that did not read
+        FileStruct::FieldStruct threeField, commaField, notGrouped, named;
+        std::vector<Pending> pending;
+    };
+
+    void Unread(size_t line, std::string_view field) {
+        if (m_unread++ == 0 || line < m_firstUnread.line) m_firstUnread = {line, FieldText(field)};
+    }
+
+    // A field of a column that decides: true when it is done with.
+    template <class Columns>
+    bool Comma(Columns& columns, size_t c, double row, std::string_view field, size_t line) {
+        if (!LooksLikeNumber(field, m_decimal)) return false;
+        const size_t comma = field.find(',');
+        const size_t point = field.find('.');
+        Column& column = m_columns[c];
+        if (point != std::string_view::npos) {
+            // The last of the two marks is the decimal one.
+            if (comma == std::string_view::npos || field.rfind(',') < field.rfind('.'))
+                m_points[c] = true;
+            else
+                column.commaDecimal = true;
+            return false;
+        }
+        if (comma == std::string_view::npos) return false;
+        // Commas grouping digits by three are no decimal marks.
+        if (field.find(',', comma + 1) != std::string_view::npos) {
+            m_points[c] = true;
+            return false;
+        }
+        double asDecimal = 0, grouped = 0;
+        if (!ParseNumber(field, ',', asDecimal)) return false;
+        const bool groupedOk = ParseNumber(field, '.', grouped);
+        size_t digits = 0;
+        while (comma + 1 + digits < field.size() && IsDigit(field[comma + 1 + digits]))
+            ++digits;
+        if (digits != 3) {
+            column.commaDecimal = true;  // no thousands separator
+        } else if (!column.three) {
+            column.three = true;
+            column.threeField = {line, FieldText(field)};
+        }
+        if (column.commaField.line == 0) column.commaField = {line, FieldText(field)};
+        if (!groupedOk && column.notGrouped.line == 0) column.notGrouped = {line, FieldText(field)};
+        column.pending.push_back({columns.Size(c), grouped, groupedOk});
+        columns.Append(c, row, asDecimal);
+        return true;
+    }
+
+    // A column's "," alone: a decimal mark where a field says so ("1,5", "1.234,5") and none says
+    // it groups thousands, or where none says either and no "," is followed by three digits; a
+    // thousands separator where a field has a decimal point ("2.5", "1,234.5", "1,234,567") and
+    // none a decimal comma; else the column is left out, as either reading may be wrong.
+    void Decide(size_t c, ColumnStruct& values) {
+        Column& column = m_columns[c];
+        if (column.pending.empty()) return;
+        const bool points = m_points[c];
+        if (!points && (column.commaDecimal || !column.three)) return;
+        if (points && !column.commaDecimal) {
+            std::vector<bool> drop(values.values.size(), false);
+            bool any = false;
+            for (const Pending& p : column.pending) {
+                if (p.groupedOk) {
+                    values.values[p.index] = p.grouped;
+                } else {
+                    drop[p.index] = any = true;
+                    ++m_unread;
+                }
+            }
+            if (any) {
+                if (m_firstUnread.line == 0 || column.notGrouped.line < m_firstUnread.line)
+                    m_firstUnread = column.notGrouped;
+                size_t to = 0;
+                for (size_t i = 0; i < values.values.size(); ++i)
+                    if (!drop[i]) {
+                        values.values[to] = values.values[i];
+                        values.samples[to++] = values.samples[i];
+                    }
+                values.values.resize(to);
+                values.samples.resize(to);
+            }
+            return;
+        }
+        column.ambiguous = true;
+        column.named = column.threeField.line ? column.threeField : column.commaField;
+        values.values.clear();
+        values.samples.clear();
+    }
+
+    char m_decimal;
+    bool m_decide;
+    std::unique_ptr<bool[]> m_points;
+    size_t m_unread = 0;
+    FileStruct::FieldStruct m_firstUnread;
+    std::vector<Column> m_columns;
+};
+
 // Every row's time against the step of the first two: a timed file numbers its samples by their
 // times, in whole steps from the first row's; any other step numbers them by row.
 class Timing {
 public:
-    Timing(WORD mode, char decimal, const CPreciseDateTime& today)
-        : m_mode(mode), m_decimal(decimal), m_today(today) {}
+    // `line`: the line of the file of row 0 as the rows so far have it.
+    Timing(WORD mode, char decimal, const CPreciseDateTime& today, const size_t* line)
+        : m_mode(mode), m_decimal(decimal), m_today(today), m_line(line) {}
 
     // A row that is not blank, with its time field; `row` counts every row.
     void Row(double row, std::string_view field) {
@@ -706,6 +986,8 @@ public:
         LONGLONG whole = 0;
         if (!Elapsed(field, seconds, whole)) {
             m_unread = TextTimes();
+            if (!TextTimes())
+                m_firstNotNumber = {*m_line + static_cast<size_t>(row), FieldText(field)};
             return Number();
         }
         if (m_rows++ == 0) {
@@ -738,6 +1020,12 @@ public:
     void Finish(FileStruct& file, std::vector<ColumnStruct>& columns) {
         file.irregular = m_numbered && m_seen >= 2;
         file.unreadTimes = file.irregular && m_unread;
+        // A heading without "(unit)" such as "timestamp" may name times of any form.
+        if (file.irregular && m_firstNotNumber.line &&
+            file.header[0].find('(') == std::string::npos) {
+            file.timesNotNumbers = true;
+            file.firstTime = m_firstNotNumber;
+        }
         if (m_numbered || m_rows < 2) {
             file.rateCode = 0;
             file.sampleCount = file.rowCount;
@@ -802,6 +1090,8 @@ private:
     size_t m_rows = 0;
     bool m_numbered = false;
     bool m_unread = false;  // numbered for a time text that does not read
+    const size_t* m_line;
+    FileStruct::FieldStruct m_firstNotNumber;
     double m_origin = 0;
     LONGLONG m_originTicks = 0, m_previousTicks = 0, m_wrap = 0;
     WORD m_rate = 0;
@@ -825,19 +1115,7 @@ bool ParseNumber(std::string_view field, char decimal, double& value) {
     field = Trim(field);
     if (field.empty() || field.size() > 64) return false;
     if (PlainDecimal(field.data(), field.data() + field.size(), decimal, value)) return true;
-    char buffer[64];
-    const char* begin = field.data();
-    if (decimal && decimal != '.' && field.find(decimal) != std::string_view::npos) {
-        std::memcpy(buffer, field.data(), field.size());
-        for (size_t i = 0; i < field.size(); ++i)
-            if (buffer[i] == decimal) buffer[i] = '.';
-        begin = buffer;
-    }
-    const char* end = begin + field.size();
-    // from_chars takes no leading "+"; spreadsheets may write one.
-    if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end && std::isfinite(value);
+    return GeneralNumber(field, decimal, value);
 }
 
 namespace {
@@ -866,6 +1144,12 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
         file.result = result;
         for (std::string& field : file.header)
             text(field);
+        text(file.firstUnread.text);
+        text(file.firstTime.text);
+        for (FileStruct::LeftOutStruct& column : file.leftOut) {
+            text(column.heading);
+            text(column.first.text);
+        }
     };
 
     bool held[256];
@@ -887,6 +1171,7 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
         }
     };
     if (!next(kMaxColumns)) return file;
+    const size_t headerBreaks = reader.Breaks();
     // A file refused for its header is judged UTF-8 or not by its header alone.
     const auto refuse = [&](Result result) {
         source.Consume(reader.Pos());
@@ -919,9 +1204,14 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
             file.header.push_back("Column " + std::to_string(c) + " ()");
     }
     file.timeMode = TimeModeFromUnit(ColumnUnit(file.header[0]));
-    Timing timing(file.timeMode, decimal, today);
+    // The line of the file that row 0 would start on had no record before it held a quoted line
+    // break: row r starts on line `line` + r.
+    size_t line = file.headed ? 2 + headerBreaks : 1;
+    Timing timing(file.timeMode, decimal, today, &line);
     Columns columns(file.header.size() - 1, source, reader);
     const size_t n = columns.Count();
+    Numbers numbers(n, separator, decimal);
+    bool* const points = numbers.Points();
     size_t row = 0;
     size_t rows = 0;  // not blank
     std::string_view time;
@@ -929,7 +1219,11 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
     bool firstRow = !file.headed;
     for (;;) {
         // The first two rows give the time texts: those are read in full.
-        if (rows >= 2 && reader.NextPlain(columns, decimal, static_cast<double>(row), time)) {
+        if (rows >= 2 &&
+            (points
+                 ? reader.NextPlain<true>(columns, decimal, static_cast<double>(row), time, points)
+                 : reader.NextPlain<false>(columns, decimal, static_cast<double>(row), time,
+                                           nullptr))) {
             timing.Row(static_cast<double>(row), time);
             file.rowCount = ++row;
             continue;
@@ -951,11 +1245,9 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
         ++rows;
         timing.Row(static_cast<double>(row), time);
         const size_t count = std::min(fields.size() - 1, n);
-        for (size_t c = 0; c < count; ++c) {
-            double value;
-            if (ParseNumber(fields[c + 1], decimal, value))
-                columns.Append(c, static_cast<double>(row), value);
-        }
+        for (size_t c = 0; c < count; ++c)
+            numbers.Field(columns, c, static_cast<double>(row), fields[c + 1], line + row);
+        line += reader.Breaks();
         file.rowCount = ++row;
     }
     source.Consume(reader.Pos());
@@ -966,6 +1258,7 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
         file.header.pop_back();
         list.pop_back();
     }
+    numbers.Finish(file, list);
     const bool anyValue = std::any_of(list.begin(), list.end(),
                                       [](const ColumnStruct& c) { return !c.values.empty(); });
     if (file.header.size() < 2 || !anyValue) {

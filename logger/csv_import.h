@@ -55,7 +55,33 @@ struct FileStruct {
     bool unreadTimes = false;
     CPreciseDateTime start = DefaultStart();
     size_t sampleCount = 0;  // one past the last sample number
+
+    // A field as the user finds it in the file: its line (from 1) and its text, UTF-8, its first
+    // kFieldTextMost bytes.
+    struct FieldStruct {
+        size_t line = 0;
+        std::string text;
+    };
+    // Value fields that start like a number (a sign, a digit, a point) but do not read whole, or
+    // lie past a double's range: left as gaps, and the user is told. Words and empty fields are
+    // plain gaps.
+    size_t unreadNumbers = 0;
+    FieldStruct firstUnread;
+    // Value columns that read no value, taken out of `header` and `columns` (a refused file has
+    // them all): the heading and the first field under it (line 0: none). `ambiguous`: a column of
+    // a tab-separated file whose "," may be a decimal mark or a thousands separator.
+    struct LeftOutStruct {
+        std::string heading;
+        FieldStruct first;
+        bool ambiguous = false;
+    };
+    std::vector<LeftOutStruct> leftOut;
+    // The time heading names no unit in parentheses and its first field that is no number.
+    bool timesNotNumbers = false;
+    FieldStruct firstTime;
 };
+
+constexpr size_t kFieldTextMost = 40;
 
 // Bytes in: UTF-8 (a byte-order mark dropped), UTF-16 of either byte order by its byte-order
 // mark, or, when not valid UTF-8, Windows-1252. Lines end in LF, CRLF or CR; quoted fields may
@@ -82,7 +108,10 @@ FileStruct Parse(const ReadBytes& read, ULONGLONG size, std::string_view listSep
 std::vector<std::string> SplitLine(std::string_view line, char separator);
 
 // A field read as a number: blanks trimmed, all of it a number with "." or `decimal` (0 for
-// none) as the decimal point. False for empty, text and non-finite fields.
+// none) as the decimal point. A minus may be U+2212, a "%" may follow ("40%" is 40), and digits
+// may be grouped by three: by "," before a decimal point, by "." before a decimal comma, by ","
+// alone where "," is not the decimal mark. Below a double's least it is 0. False for empty,
+// text and non-finite fields, and past a double's range.
 bool ParseNumber(std::string_view field, char decimal, double& value);
 
 // Header field parts: the name is the text before the first "(" without surrounding blanks, the

@@ -210,10 +210,12 @@ TEST_F(CsvImportProgram, RefusalsChangeNothing) {
         ChooseImport();
     }
     // Too many columns for the project.
-    std::string wide = "Time (s)";
-    for (int i = 0; i < CVarnelDoc::kMaxProjectBranches; ++i)
+    std::string wide = "Time (s)", values = "\n0";
+    for (int i = 0; i < CVarnelDoc::kMaxProjectBranches; ++i) {
         wide += ",A (V)";
-    wide += "\n0,1\n";
+        values += ",1";
+    }
+    wide += values + "\n";
     modals.ExpectFileDialog(Write("wide.csv", wide)).ExpectMessage(CVarnelDoc::kNoRoomText, IDOK);
     ChooseImport();
 
@@ -487,6 +489,29 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
         bareSet.samples.push_back(i);
         bareSet.values.push_back(512 + i % 7);
     }
+    // Temperatures falling below zero with U+2212 for the minus, as word processors write it.
+    const std::string minus =
+        "Time (s),Temperature (\xC2\xB0"
+        "C)\r\n0,5.0\r\n1,0.5\r\n2,\xE2\x88\x92"
+        "1.5\r\n3,\xE2\x88\x92"
+        "4.5\r\n";
+    const std::vector<SetStruct> minusSets = {{"Temperature",
+                                               "\xC2\xB0"
+                                               "C",
+                                               {0, 1, 2, 3},
+                                               {5, 0.5, -1.5, -4.5}}};
+    // Tabs and decimal commas, as a decimal-comma desktop's spreadsheet saves "Unicode text".
+    const std::string tabCommas =
+        "Zeit (s)\tTemperatur (\xC2\xB0"
+        "C)\tDruck (kPa)\r\n0\t20,5\t101,3\r\n1\t21,25\t101,4\r\n2\t\t101,5\r\n";
+    const std::vector<SetStruct> tabCommaSets = {
+        {"Temperatur",
+         "\xC2\xB0"
+         "C",
+         {0, 1},
+         {20.5, 21.25}},
+        {"Druck", "kPa", {0, 1, 2}, {101.3, 101.4, 101.5}}};
+    const CString forms = CVarnelDoc::kCsvNumberFormsText;
     const CString micro = CString::Formatted(CVarnelDoc::kCsvUnitNumberedText, "\xC2\xB5s");
     const CString minutes = CString::Formatted(CVarnelDoc::kCsvUnitAsSecondsText, "min");
     const Case cases[] = {
@@ -517,7 +542,12 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
          "",
          0.1,
          {{"Force", "N", {0, 1}, {1.5, 2.5}}}},
-        {"text only.csv", "Time (s);Note\n0;start\n1;stop\n", CVarnelDoc::kNoDataRowsText, 0, {}},
+        {"text only.csv",
+         "Time (s);Note\n0;start\n1;stop\n",
+         CString::Formatted(CVarnelDoc::kCsvFileNoValueText, "Note", size_t(2), "start") + " " +
+             CVarnelDoc::kCsvNumberFormsText,
+         0,
+         {}},
         {"trailing.csv",
          "Time (s),Temp (C),Volt (V),\r\n0,1,2,\r\n1,2,3,\r\n",
          "",
@@ -587,6 +617,80 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
          CVarnelDoc::CsvTimesUnreadText(5),
          0,
          {{"T", "C", {0, 1}, {1, 2}}}},
+        {"minus.csv", minus, "", 1, minusSets},
+        {"minus utf-16.txt", Utf16(minus, true), "", 1, minusSets},
+        {"minus utf-16 big-endian.txt", Utf16(minus, false), "", 1, minusSets},
+        {"minus times.csv",
+         "Time (s),A (V)\n\xE2\x88\x92"
+         "2,1\n\xE2\x88\x92"
+         "1,2\n0,3\n",
+         "",
+         1,
+         {{"A", "V", {0, 1, 2}, {1, 2, 3}}}},
+        {"minus without heading.csv",
+         "0,\xE2\x88\x92"
+         "1.5\n1,\xE2\x88\x92"
+         "2.5\n",
+         CVarnelDoc::kCsvNoHeadingText,
+         1,
+         {{"Column 2", "", {0, 1}, {-1.5, -2.5}}}},
+        // Words and empty fields are gaps; what looks like a number and does not read is named.
+        {"unread.csv",
+         "Time (s),A (V),B (V)\n0,1,#N/A\n1,1e400,\n2,2.5.1,NaN\n3,4,-\n4,1e-400,x\n5,"
+         "\xE2\x88\x92,\n",
+         CString::Formatted(CVarnelDoc::kCsvColumnNoValueText, "B (V)", size_t(2), "#N/A") + " " +
+             CString::Formatted(CVarnelDoc::kCsvUnreadNumbersText, size_t(2), size_t(3), "1e400") +
+             " " + forms,
+         1,
+         {{"A", "V", {0, 3, 4}, {1, 4, 0}}}},
+        {"two lines.csv",
+         "Time (s),\"Two\nlines (m)\"\n0,1\n1,\"note\non two lines\"\n2,3\n3,1.2.3\n",
+         CString::Formatted(CVarnelDoc::kCsvUnreadNumberText, "1.2.3", size_t(7)),
+         1,
+         {{"Two\nlines", "m", {0, 2}, {1, 3}}}},
+        {"empty column.csv",
+         "Time (s),A (V),B (V),C (V)\n0,1,,\n1,2,,\n",
+         CString::Formatted(CVarnelDoc::kCsvColumnsEmptyText, "\"B (V)\", \"C (V)\""),
+         1,
+         {{"A", "V", {0, 1}, {1, 2}}}},
+        {"thousands.csv",
+         "Time (s),Weight (g)\n0,\"99,800.0\"\n1,\"100,200.5\"\n2,\"1,234\"\n",
+         "",
+         1,
+         {{"Weight", "g", {0, 1, 2}, {99800, 100200.5, 1234}}}},
+        {"tausend.csv",
+         "Zeit (s);Gewicht (g)\n0;99.800,0\n1;100.200,5\n",
+         "",
+         1,
+         {{"Gewicht", "g", {0, 1}, {99800, 100200.5}}}},
+        {"percent.csv",
+         "Time (s),Humidity (%)\n0,40%\n1,41.5 %\n",
+         "",
+         1,
+         {{"Humidity", "%", {0, 1}, {40, 41.5}}}},
+        {"decimal commas.txt", Utf16(tabCommas, true), "", 1, tabCommaSets},
+        {"decimal commas at home.txt", Utf16(tabCommas, true), "", 1, tabCommaSets, ";", ","},
+        {"counts.txt",
+         "Time (s)\tCount\tForce (N)\n0\t1,234\t2.5\n1\t12,500.5\t3\n",
+         "",
+         1,
+         {{"", "Count", {0, 1}, {1234, 12500.5}}, {"Force", "N", {0, 1}, {2.5, 3}}}},
+        {"ambiguous.txt",
+         "Time (s)\tA (V)\tB (V)\n0\t1,234\t1\n1\t2,500\t2\n",
+         CString::Formatted(CVarnelDoc::kCsvAmbiguousCommaText, "A (V)", "1,234", size_t(2)),
+         1,
+         {{"B", "V", {0, 1}, {1, 2}}}},
+        {"all ambiguous.txt",
+         "Time (s)\tA (V)\n0\t1,234\n1\t2,500\n",
+         CString::Formatted(CVarnelDoc::kCsvAmbiguousCommaText, "A (V)", "1,234", size_t(2)),
+         0,
+         {}},
+        {"timestamp.csv",
+         "timestamp,value\n2026-12-13 10:00:00,5\n2026-12-13 10:00:01,6\n",
+         CString::Formatted(CVarnelDoc::kCsvTimesNotNumbersText, "timestamp", "2026-12-13 10:00:00",
+                            size_t(2)),
+         0,
+         {{"", "value", {0, 1}, {5, 6}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

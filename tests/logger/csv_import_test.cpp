@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "models/graph_axis.h"
 
@@ -202,10 +206,56 @@ TEST(CsvImport, NumbersParseWholeOrNotAtAll) {
         bool ok;
         double value;
     } cases[] = {
-        {" 21.5 ", 0, true, 21.5}, {"21,5", ',', true, 21.5}, {"21,5", 0, false, 0},
-        {"1e3", 0, true, 1000},    {"-0.25", 0, true, -0.25}, {"+2", 0, true, 2},
-        {"12abc", 0, false, 0},    {"", 0, false, 0},         {"#N/A", 0, false, 0},
-        {"nan", 0, false, 0},      {"inf", 0, false, 0},      {"1.5.2", 0, false, 0},
+        {" 21.5 ", 0, true, 21.5},
+        {"21,5", ',', true, 21.5},
+        {"21,5", 0, false, 0},
+        {"1e3", 0, true, 1000},
+        {"-0.25", 0, true, -0.25},
+        {"+2", 0, true, 2},
+        {"12abc", 0, false, 0},
+        {"", 0, false, 0},
+        {"#N/A", 0, false, 0},
+        {"nan", 0, false, 0},
+        {"inf", 0, false, 0},
+        {"1.5.2", 0, false, 0},
+        // U+2212 as a minus, before the number and in its exponent.
+        {"\xE2\x88\x92"
+         "4.5",
+         0, true, -4.5},
+        {" \xE2\x88\x92"
+         "21,5 ",
+         ',', true, -21.5},
+        {"1.5e\xE2\x88\x92"
+         "3",
+         0, true, 0.0015},
+        {"\xE2\x88\x92", 0, false, 0},
+        {"4\xE2\x88\x92"
+         "5",
+         0, false, 0},
+        // A percentage is its number.
+        {"40%", 0, true, 40},
+        {"41.5 %", 0, true, 41.5},
+        {"%", 0, false, 0},
+        {"40%%", 0, false, 0},
+        // Digits grouped by three, the other mark the decimal one.
+        {"99,800.0", 0, true, 99800},
+        {"99,800.0", '.', true, 99800},
+        {"-1,234,567", 0, true, -1234567},
+        {"99.800,0", ',', true, 99800},
+        {"1.234.567", ',', true, 1234567},
+        {"99,800.0", ',', true, 99800},
+        {"1,234", 0, true, 1234},
+        {"1,234", ',', true, 1.234},
+        {"1,23", 0, false, 0},
+        {"1,2345", 0, false, 0},
+        {"1234,567.5", 0, false, 0},
+        {"1,234.5,6", 0, false, 0},
+        {",234", 0, false, 0},
+        {"1,,234", 0, false, 0},
+        // Past a double's range: none; below its least: 0.
+        {"1e400", 0, false, 0},
+        {"-1e400", 0, false, 0},
+        {"1e-400", 0, true, 0},
     };
     for (const Case& c : cases) {
         double v = 0;
@@ -214,6 +264,225 @@ TEST(CsvImport, NumbersParseWholeOrNotAtAll) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
         }
     }
+}
+
+// A minus written as U+2212 reads in the values, the time column and a first line without
+// headings, in UTF-8 and UTF-16, however the reads split its three bytes.
+TEST(CsvImport, UnicodeMinusReadsInPieces) {
+    const std::u16string texts[] = {
+        u"Time (s),T (\u00B0C)\r\n\u22122,5.0\r\n\u22121,0.5\r\n0,\u22121.5\r\n1,\u22124.5\r\n",
+        u"\u22122,\u22125\n\u22121,\u22124.5\n0,1\n1,\u22121e\u22121\n",
+    };
+    for (const std::u16string& text : texts) {
+        std::string utf8;
+        for (char16_t unit : text) {
+            if (unit == u'\u2212') {
+                utf8 += "\xE2\x88\x92";
+            } else if (unit == u'\u00B0') {
+                utf8 += "\xC2\xB0";
+            } else {
+                utf8 += static_cast<char>(unit);
+            }
+        }
+        std::vector<std::string> files = {utf8};
+        for (bool little : {true, false}) {
+            std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+            for (char16_t unit : text) {
+                const char low = static_cast<char>(unit & 0xFF),
+                           high = static_cast<char>(unit >> 8);
+                bytes += little ? low : high;
+                bytes += little ? high : low;
+            }
+            files.push_back(bytes);
+        }
+        const bool headed = &text == &texts[0];
+        for (const std::string& bytes : files) {
+            for (size_t piece : {size_t(1), size_t(2), size_t(4), size_t(5), bytes.size()}) {
+                SCOPED_TRACE(testing::Message() << bytes.size() << " bytes in " << piece);
+                const FileStruct f = ReadInPieces(bytes, piece);
+                ASSERT_EQ(f.result, Result::ok);
+                EXPECT_EQ(f.headed, headed);
+                EXPECT_EQ(f.rateCode, 41);  // the times read, -2 s to 1 s
+                EXPECT_FALSE(f.irregular);
+                EXPECT_EQ(f.unreadNumbers, 0u);
+                ExpectColumn(f.columns[0], {0, 1, 2, 3},
+                             headed ? std::vector<double>{5, 0.5, -1.5, -4.5}
+                                    : std::vector<double>{-5, -4.5, 1, -0.1});
+            }
+        }
+    }
+}
+
+// A field that starts like a number (a sign, a digit, a point) and does not read whole, or lies
+// past a double's range, is counted and the first named by its line; words, empty fields and a
+// sign or point alone are plain gaps. Lines count the file's, a quoted line break among them.
+TEST(CsvImport, FieldsThatLookLikeNumbersAndDoNotReadAreCounted) {
+    struct Case {
+        std::string text;
+        size_t count;
+        size_t line;
+        const char* first;
+        std::vector<double> values;  // of the first column
+    } cases[] = {
+        {"Time (s),A (V)\n0,1\n1,#N/A\n2,\n3,NaN\n4,-\n5,.\n6,inf\n7,x1\n", 0, 0, "", {1}},
+        {"Time (s),A (V)\n0,1\n1,2 V\n2,1e400\n3,-1e400\n", 3, 3, "2 V", {1}},
+        {"Time (s),A (V)\n0,1e-400\n1,+.5\n2,5.\n", 0, 0, "", {0, 0.5, 5}},
+        {"Time (s),\"A\r\n(V)\"\n0,\"note\nmore\"\n1,1\n\n2,1.2.3\n", 1, 7, "1.2.3", {1}},
+        // The quick reading of plain rows stops at a field it does not take.
+        {"Time (s),A (V),B (V)\n0,1,1\n1,2,2\n2,3,3\n3,4,0x1F\n4,5,5\n",
+         1,
+         5,
+         "0x1F",
+         {1, 2, 3, 4, 5}},
+        // Without headings the first line is line 1.
+        {"0,1\n1,2.5.1\n2,3\n", 1, 2, "2.5.1", {1, 3}},
+        {"Time (s),A (V)\n0,1\n1," + std::string(100, '7') + "\n",
+         1,
+         3,
+         "7777777777777777777777777777777777777777...",
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (size_t piece : {size_t(1), size_t(3), c.text.size()}) {
+            const FileStruct f = ReadInPieces(c.text, piece);
+            ASSERT_EQ(f.result, Result::ok);
+            EXPECT_EQ(f.unreadNumbers, c.count);
+            EXPECT_EQ(f.firstUnread.line, c.line);
+            EXPECT_EQ(f.firstUnread.text, c.first);
+            ExpectColumn(f.columns[0], f.columns[0].samples, c.values);
+        }
+    }
+}
+
+// In a tab-separated file from a point desktop a column's other fields tell whether its "," alone
+// is a decimal comma or groups thousands; a column they do not tell is left out and named, and
+// a file of such columns only is refused. Other separators read "," as before.
+TEST(CsvImport, TabColumnsDecideTheirComma) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::vector<double>> columns;  // values of the columns read
+        std::vector<std::string> leftOut;          // headings of the ambiguous columns
+        const char* list = ",";
+        const char* decimal = ".";
+    } cases[] = {
+        {"decimal commas",
+         "T\tA\tB\n0\t1,5\t1,234\n1\t2,25\t1,5\n",
+         {{1.5, 2.25}, {1.234, 1.5}},
+         {}},
+        {"points elsewhere group", "T\tA\n0\t1,234\n1\t2.5\n", {{1234, 2.5}}, {}},
+        {"a point and a decimal comma",
+         "T\tA\tB\n0\t1,234\t1\n1\t2.5\t2\n2\t1,5\t3\n",
+         {{1, 2, 3}},
+         {"A"}},
+        {"grouped twice", "T\tA\n0\t1,234,567\n1\t1,234\n", {{1234567, 1234}}, {}},
+        {"a decimal comma after a point", "T\tA\n0\t1.234,5\n1\t1,234\n", {{1234.5, 1.234}}, {}},
+        {"a point late", "T\tA\n0\t1,234\n1\t7\n2\t0.5\n", {{1234, 7, 0.5}}, {}},
+        {"ambiguous", "T\tA\tB\n0\t1,234\t1\n1\t5\t2\n", {{1, 2}}, {"A"}},
+        {"both marks both ways",
+         "T\tA\tB\n0\t1,5\t1\n1\t1,234.5\t2\n2\t1.234,5\t3\n",
+         {{1, 2, 3}},
+         {"A"}},
+        {"words tell nothing", "T\tA\n0\t1,5\n1\tN.A.\n2\t1.234,5x\n", {{1.5}}, {}},
+        {"on a comma desktop", "T\tA\n0\t1,234\n1\t2,5\n", {{1.234, 2.5}}, {}, ",", ","},
+        {"semicolons", "T;A\n0;1,234\n1;2,5\n", {{1.234, 2.5}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileStruct f = Read(c.text, c.list, c.decimal);
+        std::vector<std::string> leftOut;
+        for (const FileStruct::LeftOutStruct& column : f.leftOut) {
+            EXPECT_TRUE(column.ambiguous);
+            leftOut.push_back(column.heading);
+        }
+        EXPECT_EQ(leftOut, c.leftOut);
+        ASSERT_EQ(f.columns.size(), c.columns.size());
+        for (size_t k = 0; k < c.columns.size(); ++k)
+            ExpectColumn(f.columns[k], f.columns[k].samples, c.columns[k]);
+        EXPECT_EQ(f.header.size(), c.columns.size() + 1);
+    }
+    const FileStruct refused = Read("T\tA\n0\t1,234\n1\t2,500\n");
+    EXPECT_EQ(refused.result, Result::noData);
+    ASSERT_EQ(refused.leftOut.size(), 1u);
+    EXPECT_EQ(refused.leftOut[0].first.line, 2u);
+    EXPECT_EQ(refused.leftOut[0].first.text, "1,234");
+}
+
+// Text of billions of bytes in a few megabytes of memory: every 2 MB of the address space is one
+// of a few pieces of memory, each filled once.
+class AliasedText {
+public:
+    static constexpr size_t kPiece = 2u << 20;
+
+    // `pieces`: the distinct pieces' texts, each padded to kPiece with `fill`; `order`: which piece
+    // each 2 MB of the text is. The text is `size` bytes long.
+    AliasedText(const std::vector<std::pair<std::string, char>>& pieces,
+                const std::vector<std::pair<size_t, size_t>>& order, size_t size)
+        : m_size(size) {
+        const int fd = memfd_create("csv-text", 0);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(pieces.size() * kPiece)) != 0) return;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            std::string piece = pieces[i].first;
+            piece.resize(kPiece, pieces[i].second);
+            if (pwrite(fd, piece.data(), kPiece, static_cast<off_t>(i * kPiece)) != off_t(kPiece))
+                return;
+        }
+        size_t count = 0;
+        for (const auto& [piece, times] : order)
+            count += times;
+        m_length = count * kPiece;
+        void* base =
+            mmap(nullptr, m_length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED) return;
+        m_base = static_cast<char*>(base);
+        size_t at = 0;
+        for (const auto& [piece, times] : order)
+            for (size_t k = 0; k < times; ++k, at += kPiece)
+                if (mmap(m_base + at, kPiece, PROT_READ, MAP_SHARED | MAP_FIXED, fd,
+                         static_cast<off_t>(piece * kPiece)) == MAP_FAILED)
+                    m_ok = false;
+        close(fd);
+        m_ok = m_ok && at >= size;
+    }
+    ~AliasedText() {
+        if (m_base) munmap(m_base, m_length);
+    }
+    bool Ok() const { return m_base && m_ok; }
+    std::string_view Text() const { return {m_base, m_size}; }
+
+private:
+    size_t m_size;
+    size_t m_length = 0;
+    char* m_base = nullptr;
+    bool m_ok = true;
+};
+
+// A field of 2^32 + 3 digits is no number of 3 digits: the quick reading of plain rows counts
+// digits in a type as wide as the text. It meets the field whole after a row longer than 8 GB
+// has widened the window, as a fuzzer or a benchmark may hand the parser a text in memory.
+TEST(CsvImport, DigitsPastFourBillionDoNotWrap) {
+    constexpr size_t kPiece = AliasedText::kPiece;
+    const std::string head = "Time (s),A (V)\n0,";
+    const std::string turn = "\n1,1\n2,";  // row 1 ends, row 2, row 3's time
+    // Row 1's field: past 8 GB of "x". Row 3's: the rest of its piece, 2047 pieces and 10 more.
+    constexpr size_t kDigitPieces = (size_t(1) << 32) / kPiece - 1;
+    const size_t lastDigits =
+        (size_t(1) << 32) + 3 - (kPiece - turn.size()) - kDigitPieces * kPiece;
+    const AliasedText text({{head, 'x'},
+                            {"", 'x'},
+                            {turn, '7'},
+                            {"", '7'},
+                            {std::string(lastDigits, '7') + "\n", ' '}},
+                           {{0, 1}, {1, 4096}, {2, 1}, {3, kDigitPieces}, {4, 1}},
+                           (kPiece * (2 + 4096 + kDigitPieces)) + lastDigits + 1);
+    if (!text.Ok()) GTEST_SKIP() << "no room for 13 GB of address space";
+    const FileStruct f = Read(text.Text());
+    ASSERT_EQ(f.result, Result::ok);
+    EXPECT_EQ(f.rowCount, 3u);
+    ExpectColumn(f.columns[0], {1}, {1});
+    EXPECT_EQ(f.unreadNumbers, 1u);
+    EXPECT_EQ(f.firstUnread.line, 4u);
 }
 
 TEST(CsvImport, PlainDecimalsReadExactlyAsTheGeneralRoutine) {
