@@ -462,6 +462,10 @@ private:
 // digits in a type as wide as the text. It meets the field whole after a row longer than 8 GB
 // has widened the window, as a fuzzer or a benchmark may hand the parser a text in memory.
 TEST(CsvImport, DigitsPastFourBillionDoNotWrap) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A scan of 13 GB through checked loads would take minutes and proves only a count's width.
+    GTEST_SKIP() << "too slow under the sanitizers";
+#endif
     constexpr size_t kPiece = AliasedText::kPiece;
     const std::string head = "Time (s),A (V)\n0,";
     const std::string turn = "\n1,1\n2,";  // row 1 ends, row 2, row 3's time
