@@ -341,8 +341,9 @@ public:
 
     // ---- File > Import CSV File
     static constexpr const char* kNoDataColumnsText =
-        "The file holds no data columns. Its first line must hold the column headings, each as "
-        "name (unit) such as Time (s), separated by commas, semicolons or tabs.";
+        "The file holds no data columns: it starts with no line of two or more column headings "
+        "with rows of numbers under it. Column headings are written each as name (unit) such as "
+        "Time (s), separated by commas, semicolons or tabs.";
     static constexpr const char* kNoDataRowsText = "The file holds no data.";
     static constexpr const char* kCannotImportText = "Can not import the file.";
     static constexpr const char* kCsvStepText =
@@ -407,6 +408,18 @@ public:
         "The time column \"%s\" names no unit in parentheses, so its times are read as seconds, "
         "but \"%s\" on line %zu is no number: the samples are numbered instead. Name the unit in "
         "the heading, as in Time (s), Time (ms), Time (mm:ss), Time (hh:mm:ss) or Time (Date).";
+    // The file's numbers start on line %d, and no line above them holds two or more headings.
+    static constexpr const char* kCsvNoHeadingsAboveText =
+        "The file holds no data columns: no line above its numbers, which start on line %d, holds "
+        "two or more column headings. Column headings are written each as name (unit) such as "
+        "Time (s), separated by commas, semicolons or tabs.";
+    // Lines above the column headings, which are skipped: the lines, then the headings' line.
+    static constexpr const char* kCsvSkippedLineText =
+        "Line %d of the file, above the column headings on line %d, is not read as data.";
+    static constexpr const char* kCsvSkippedLinesText =
+        "Lines %d to %d of the file, above the column headings on line %d, are not read as data.";
+    // Which of those to tell, if any: lines from `from` (0: none) up to the headings' line.
+    static CString CsvSkippedText(size_t from, size_t headingLine);
     // Experiments and data sets a project holds at most.
     static constexpr int kMaxProjectBranches = 2000;
     void ImportCsv();

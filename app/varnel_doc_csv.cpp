@@ -150,6 +150,13 @@ CString CVarnelDoc::CsvTimesUnreadText(WORD timeMode) {
                               timeMode == 4 ? "05:30 (minutes:seconds)" : "10:00:00");
 }
 
+CString CVarnelDoc::CsvSkippedText(size_t from, size_t headingLine) {
+    if (from == 0 || from >= headingLine) return CString();
+    const int first = static_cast<int>(from), heading = static_cast<int>(headingLine);
+    if (from + 1 == headingLine) return CString::Formatted(kCsvSkippedLineText, first, heading);
+    return CString::Formatted(kCsvSkippedLinesText, first, heading - 1, heading);
+}
+
 CString CVarnelDoc::AskCsvFileName() {
     CFileDialog dialog(TRUE, "csv", GetDataRoot() + "Varnel Data/" + "*.csv", OFN_HIDEREADONLY,
                        "CSV files (*.csv)|*.csv|", nullptr);
@@ -256,7 +263,10 @@ void CVarnelDoc::ImportCsv() {
         return;
     }
     if (file.result == csv::Result::noColumns) {
-        ShowMessage(kNoDataColumnsText, 0);
+        ShowMessage(file.numbersLine ? CString::Formatted(kCsvNoHeadingsAboveText,
+                                                          static_cast<int>(file.numbersLine))
+                                     : CString(kNoDataColumnsText),
+                    0);
         return;
     }
     if (file.result == csv::Result::noData) {
@@ -288,7 +298,8 @@ void CVarnelDoc::ImportCsv() {
         }
         // Why the samples are numbered, or how the times are read, where the file does not say:
         // in one box.
-        CString told = file.headed ? CString() : CString(kCsvNoHeadingText);
+        CString told = file.headed ? CsvSkippedText(file.skippedFrom, file.headingLine)
+                                   : CString(kCsvNoHeadingText);
         const auto tell = [&](const CString& text) {
             told = told.IsEmpty() ? text : told + " " + text;
         };

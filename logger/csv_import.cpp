@@ -274,6 +274,7 @@ public:
     size_t Pos() const { return m_pos; }
     // The line breaks inside the quotes of the record Next read last: its lines are one more.
     size_t Breaks() const { return m_breaks; }
+    void Seek(size_t pos) { m_pos = pos; }
 
     // `blank`: the line holds nothing but blanks. A record of more than `most` fields stops
     // after its first `most` + 1.
@@ -1124,6 +1125,245 @@ bool Ascii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
+// ---- Where the headings are: files from instruments and spreadsheets put a title, a
+// "sep=" line or lines of settings above them, and some put the units in a line of their own.
+
+// How far ahead the headings are looked for; a file whose rows start further down takes its first
+// line as the header.
+constexpr size_t kLookAheadLines = 64;
+constexpr size_t kLookAheadBytes = 1u << 20;
+// Longer than any unit a line of units holds.
+constexpr size_t kUnitLength = 16;
+
+// A line read ahead, as the headings are looked for.
+struct AheadStruct {
+    size_t line = 0;    // of the file, from 1, where the record starts
+    size_t fields = 0;  // as split
+    size_t filled = 0;  // not empty
+    bool blank = false;
+    bool numbers = false;     // some field is a number
+    bool allNumbers = false;  // each is
+    bool timed = false;       // the first field is a number, a clock time or a date
+    bool named = false;       // some field is "name (unit)"
+    bool unitsOnly = true;    // each filled field may be a unit
+};
+
+AheadStruct Describe(const std::vector<std::string_view>& fields, bool blank,
+                     const CPreciseDateTime& today) {
+    AheadStruct a;
+    a.fields = fields.size();
+    a.blank = blank;
+    // Only whether a field is a number matters here, not its value: "," reads as a decimal mark
+    // wherever it is no separator.
+    const auto number = [](std::string_view f) {
+        double value;
+        return ParseNumber(f, ',', value);
+    };
+    a.allNumbers = !fields.empty();
+    for (std::string_view f : fields) {
+        const bool isNumber = number(f);
+        a.allNumbers = a.allNumbers && isNumber;
+        f = Trim(f);
+        if (f.empty()) continue;
+        ++a.filled;
+        a.numbers = a.numbers || isNumber;
+        const size_t open = f.find('(');
+        if (open != std::string_view::npos && !Trim(f.substr(0, open)).empty()) a.named = true;
+        if (a.named || f.size() > kUnitLength) a.unitsOnly = false;
+    }
+    if (!fields.empty()) {
+        a.timed = number(fields[0]);
+        for (WORD mode : {WORD(5), WORD(6)})
+            a.timed =
+                a.timed || ParseTime(fields[0], mode, today).GetStatus() == CPreciseDateTime::valid;
+    }
+    return a;
+}
+
+// The first lines of the window split at `separator`, read without consuming anything: the window
+// grows as they need, so that the parse reads them again from the start.
+std::vector<AheadStruct> ReadAhead(Source& source, char separator, const CPreciseDateTime& today) {
+    std::vector<AheadStruct> lines;
+    Reader reader(separator ? separator : '\n');
+    reader.SetText(source.Window(), source.Final());
+    std::vector<std::string_view> fields;
+    bool blank = false;
+    size_t line = 1;
+    while (lines.size() < kLookAheadLines && reader.Pos() < kLookAheadBytes) {
+        const size_t start = reader.Pos();
+        const Got got = reader.Next(fields, blank, kMaxColumns);
+        if (got == Got::end) break;
+        if (got == Got::more) {
+            if (!source.More()) break;
+            reader.SetText(source.Window(), source.Final());
+            reader.Seek(start);
+            continue;
+        }
+        if (fields.size() > kMaxColumns) break;
+        lines.push_back(Describe(fields, blank, today));
+        lines.back().line = line;
+        const std::string_view text = source.Window().substr(start, reader.Pos() - start);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n' ||
+                (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+                ++line;
+    }
+    return lines;
+}
+
+struct HeadingStruct {
+    size_t index;  // of the heading among the lines read ahead
+    bool units;    // the line under it holds the units
+    bool names;    // it holds names only; else two fields or more, not starting with a number
+};
+
+// The line of names that the first rows of numbers follow. The rows are the lines of two fields
+// or more that start with a time (or, in a file of none, that hold a number), and the first of
+// them with the field count most have is where the data starts: lines of settings above it
+// ("Interval (s),1") hold numbers too, but neither a time first nor, mostly, as many fields.
+// `numbers` becomes the index of the first line of numbers, if any.
+std::optional<HeadingStruct> FindHeading(const std::vector<AheadStruct>& lines,
+                                         std::optional<size_t>& numbers) {
+    const auto row = [](const AheadStruct& a, bool timed) {
+        return !a.blank && a.fields >= 2 && (timed ? a.timed : a.numbers);
+    };
+    const bool timed =
+        std::any_of(lines.begin(), lines.end(), [&](const AheadStruct& a) { return row(a, true); });
+    std::vector<std::pair<size_t, size_t>> counts;  // field count, rows
+    for (const AheadStruct& a : lines) {
+        if (!row(a, timed)) continue;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return c.first == a.fields; });
+        if (it == counts.end()) {
+            counts.emplace_back(a.fields, 1);
+        } else {
+            ++it->second;
+        }
+    }
+    if (counts.empty()) {
+        const auto it = std::find_if(lines.begin(), lines.end(),
+                                     [](const AheadStruct& a) { return a.numbers; });
+        if (it != lines.end()) numbers = static_cast<size_t>(it - lines.begin());
+        return std::nullopt;
+    }
+    // Of as many rows, the wider.
+    const size_t width = std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
+                             return a.second != b.second ? a.second < b.second : a.first < b.first;
+                         })->first;
+    size_t first = 0;
+    while (!row(lines[first], timed) || lines[first].fields != width)
+        ++first;
+    numbers = first;
+
+    const auto names = [&](size_t i) {
+        return !lines[i].blank && !lines[i].numbers && lines[i].filled >= 2;
+    };
+    std::optional<size_t> nearest;
+    for (size_t i = first; i-- > 0 && !nearest;)
+        if (names(i)) nearest = i;
+    if (nearest) {
+        const size_t n = *nearest;
+        // A first line of "name (unit)" headings stays the header, as it always was, over lines
+        // of names under it that say no unit.
+        if (n > 0 && names(0) && lines[0].named && !lines[n].named)
+            return HeadingStruct{0, false, true};
+        if (n > 0 && names(n - 1) && !lines[n - 1].named && lines[n].unitsOnly)
+            return HeadingStruct{n - 1, true, true};
+        return HeadingStruct{n, false, true};
+    }
+    for (size_t i = first; i-- > 0;)
+        if (!lines[i].blank && lines[i].filled >= 2 && !lines[i].timed)
+            return HeadingStruct{i, false, false};
+    return std::nullopt;
+}
+
+// Where the parse finds the header, and how it splits the fields.
+struct LayoutStruct {
+    char separator = 0;
+    size_t skip = 0;  // records before the header, a "sep=" line among them
+    bool units = false;
+    size_t headingLine = 1, skippedFrom = 0, unitsLine = 0, numbersLine = 0;
+};
+
+// Headings that name no unit take theirs from the line of units under them: "Temperature" over
+// "\xC2\xB0C" (or "(\xC2\xB0C)", "[\xC2\xB0C]") reads as "Temperature (\xC2\xB0C)".
+void AddUnits(std::vector<std::string>& header, const std::vector<std::string_view>& units) {
+    for (size_t c = 0; c < header.size() && c < units.size(); ++c) {
+        std::string_view unit = Trim(units[c]);
+        while (!unit.empty() && (unit.front() == '(' || unit.front() == '['))
+            unit.remove_prefix(1);
+        while (!unit.empty() && (unit.back() == ')' || unit.back() == ']'))
+            unit.remove_suffix(1);
+        unit = Trim(unit);
+        if (unit.empty() || header[c].empty() || header[c].find('(') != std::string::npos) continue;
+        header[c].append(" (").append(unit).append(")");
+    }
+}
+
+// `held`: the bytes of the first line outside quotes. The separator the first line holds is
+// tried first; another one is taken only where it finds the headings and that one does not, so a
+// file whose first line is its header splits as it always did.
+LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_view listSeparator,
+                        const CPreciseDateTime& today) {
+    LayoutStruct layout;
+    const std::string_view window = source.Window();
+    const std::string_view first = window.substr(0, window.find_first_of("\r\n"));
+    // A spreadsheet's declaration of its separator, as its first line.
+    char declared = 0;
+    if (first.size() == 5 && (first.substr(0, 4) == "sep=" || first.substr(0, 4) == "SEP=") &&
+        first[4] != '"')
+        declared = first[4];
+    const char own = declared ? declared : ChooseSeparator(held, listSeparator);
+    std::vector<char> separators;
+    if (own) separators.push_back(own);
+    if (!declared) {
+        const char list =
+            listSeparator.size() == 1 && listSeparator[0] != '"' ? listSeparator[0] : 0;
+        for (char c : {list, ',', ';', '\t'})
+            if (c && std::find(separators.begin(), separators.end(), c) == separators.end())
+                separators.push_back(c);
+    }
+    layout.separator = own;
+    const size_t base = declared ? 1 : 0;
+    layout.skip = base;
+    const auto read = [&](char c) {
+        std::vector<AheadStruct> lines = ReadAhead(source, c, today);
+        if (declared && !lines.empty()) lines.erase(lines.begin());
+        return lines;
+    };
+    const std::vector<AheadStruct> ownLines = own ? read(own) : std::vector<AheadStruct>();
+    if (!ownLines.empty()) layout.headingLine = ownLines[0].line;
+    // The heading-less rule first: a first line of numbers is the first row.
+    if (!ownLines.empty() && ownLines[0].fields >= 2 && ownLines[0].allNumbers) return layout;
+
+    const auto take = [&](const std::vector<AheadStruct>& lines, const HeadingStruct& h, char c) {
+        layout.separator = c;
+        layout.skip = base + h.index;
+        layout.headingLine = lines[h.index].line;
+        if (h.index > 0) layout.skippedFrom = lines[0].line;
+        layout.units = h.units;
+        if (h.units) layout.unitsLine = lines[h.index + 1].line;
+        return layout;
+    };
+    std::optional<std::pair<HeadingStruct, char>> loose;
+    std::vector<AheadStruct> looseLines;
+    for (char c : separators) {
+        const std::vector<AheadStruct> lines = c == own ? ownLines : read(c);
+        std::optional<size_t> numbers;
+        const std::optional<HeadingStruct> h = FindHeading(lines, numbers);
+        if (numbers && !layout.numbersLine) layout.numbersLine = lines[*numbers].line;
+        if (h && h->names) return take(lines, *h, c);
+        if (h && !loose) {
+            loose.emplace(*h, c);
+            looseLines = lines;
+        }
+    }
+    // No line of names: the first line is the header where it can be, as it always was.
+    if (own && !ownLines.empty() && ownLines[0].fields >= 2) return layout;
+    if (loose) return take(looseLines, loose->first, loose->second);
+    return layout;
+}
+
 FileStruct ParseSource(Source& source, std::string_view listSeparator,
                        std::string_view decimalSymbol, const CPreciseDateTime& today) {
     FileStruct file;
@@ -1155,8 +1395,13 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
     bool held[256];
     while (!HeaderBytes(source.Window(), held) && source.More()) {
     }
-    const char separator = ChooseSeparator(held, listSeparator);
+    const LayoutStruct layout = FindLayout(source, held, listSeparator, today);
+    const char separator = layout.separator;
     file.separator = separator ? separator : ',';
+    file.headingLine = layout.headingLine;
+    file.skippedFrom = layout.skippedFrom;
+    file.unitsLine = layout.unitsLine;
+    file.numbersLine = layout.numbersLine;
     Reader reader(separator ? separator : '\n');
     reader.SetText(source.Window(), source.Final());
     std::vector<std::string_view> fields;
@@ -1170,6 +1415,8 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
             reader.SetText(source.Window(), source.Final());
         }
     };
+    for (size_t i = 0; i < layout.skip; ++i)
+        next(SIZE_MAX);
     if (!next(kMaxColumns)) return file;
     const size_t headerBreaks = reader.Breaks();
     // A file refused for its header is judged UTF-8 or not by its header alone.
@@ -1203,10 +1450,14 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
         for (size_t c = 2; c <= fields.size(); ++c)
             file.header.push_back("Column " + std::to_string(c) + " ()");
     }
-    file.timeMode = TimeModeFromUnit(ColumnUnit(file.header[0]));
     // The line of the file that row 0 would start on had no record before it held a quoted line
     // break: row r starts on line `line` + r.
-    size_t line = file.headed ? 2 + headerBreaks : 1;
+    size_t line = file.headed ? layout.headingLine + 1 + headerBreaks : layout.headingLine;
+    if (layout.units && next(SIZE_MAX)) {
+        AddUnits(file.header, fields);
+        line += 1 + reader.Breaks();
+    }
+    file.timeMode = TimeModeFromUnit(ColumnUnit(file.header[0]));
     Timing timing(file.timeMode, decimal, today, &line);
     Columns columns(file.header.size() - 1, source, reader);
     const size_t n = columns.Count();

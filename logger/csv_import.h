@@ -79,16 +79,27 @@ struct FileStruct {
     // The time heading names no unit in parentheses and its first field that is no number.
     bool timesNotNumbers = false;
     FieldStruct firstTime;
+    // Where the headings were found, by line of the file from 1. Lines from `skippedFrom` to
+    // `headingLine` - 1 stood above them and were skipped (0: none was); a "sep=" line is none
+    // of them. `unitsLine` (0: none) gave the units of headings that name none.
+    size_t headingLine = 1;
+    size_t skippedFrom = 0;
+    size_t unitsLine = 0;
+    // Of a file refused for want of headings: the line its numbers start on (0: none were seen).
+    size_t numbersLine = 0;
 };
 
 constexpr size_t kFieldTextMost = 40;
 
 // Bytes in: UTF-8 (a byte-order mark dropped), UTF-16 of either byte order by its byte-order
 // mark, or, when not valid UTF-8, Windows-1252. Lines end in LF, CRLF or CR; quoted fields may
-// hold the separator, doubled quotes and line breaks. The first line is the header unless each
-// of its fields is a number (see `headed`).
+// hold the separator, doubled quotes and line breaks. A first line "sep=X" declares the
+// separator X. The first line is the first row when each of its fields is a number (see
+// `headed`); else the header is the line of names that the first rows of numbers follow, with
+// the line right under it as their units when it holds units only. Lines above it are skipped.
 // `listSeparator` and `decimalSymbol` are the document's; the separator is the list separator
-// when the header holds it outside quotes, else the first of ",", ";" and tab that it holds.
+// when the first line holds it outside quotes, else the first of ",", ";" and tab that it holds,
+// unless another of them alone splits the lines ahead into headings and rows.
 // With ";" between fields a "," is a decimal mark too, as a decimal-comma desktop writes it.
 // Empty headings at the header's end with no values under them make no column. A refused file
 // (no value column, no number in any, more than kMaxColumns) comes back with no columns.

@@ -202,7 +202,11 @@ TEST_F(CsvImportProgram, RefusalsChangeNothing) {
         std::string bytes;
         CString message;
     } cases[] = {
-        {"time.csv", "Time\n0\n1\n", CVarnelDoc::kNoDataColumnsText},
+        // No line of two or more fields above the numbers: the line they start on is named.
+        {"time.csv", "Time\n0\n1\n", CString::Formatted(CVarnelDoc::kCsvNoHeadingsAboveText, 2)},
+        {"declared.csv", "sep=,\r\nTime\r\n\r\n7\r\n",
+         CString::Formatted(CVarnelDoc::kCsvNoHeadingsAboveText, 4)},
+        {"words.csv", "Results\nnone yet\n", CVarnelDoc::kNoDataColumnsText},
         {"header.csv", "Time (s),A (V)\r\n", CVarnelDoc::kNoDataRowsText},
     };
     for (const Case& c : cases) {
@@ -389,21 +393,26 @@ TEST_F(CsvImportProgram, OurOwnExportReadsBackAsTheSameData) {
         opened.push_back(url.toLocalFile());
         return true;
     });
-    CDataTreeBrench* run = doc->m_dataList.AddExperiment("Run 1");
+    // Two runs side by side, the second longer: the first's columns end in empty fields.
+    CDataTreeBrench* runs[] = {doc->m_dataList.AddExperiment("Run 1"),
+                               doc->m_dataList.AddExperiment("Run 2")};
     std::vector<CDataTreeBrench*> recorded;
     struct SetStruct {
         const char* name;
         const char* unit;
         CDataArray x, y;
+        int run = 0;
     } sets[] = {
         {"Force, left", "N", {0, 1, 2, 3, 4}, {1.5, -2.25, 3.125, 0, 12.5}},
         {"Light", "%", {0, 2, 4}, {40, 41.5, 42}},
         {"Note \"A\"", "V", {1, 3}, {0.001, -7}},
+        {"Pressure", "kPa", {0, 1, 2, 3, 4, 5, 6, 7}, {101, 102, 103, 104, 105, 106, 107, 108}, 1},
     };
     for (const SetStruct& s : sets) {
         CDataTreeBrench* d = doc->m_dataList.InsertDataSet(
-            run->m_id, std::make_shared<CDataArray>(s.x), std::make_shared<CDataArray>(s.y), s.name,
-            49, s.unit, CPreciseDateTime(2010, 3, 4, 5, 6, 7), 1, 0, 0, "", 9999999, -9999999, 1);
+            runs[s.run]->m_id, std::make_shared<CDataArray>(s.x), std::make_shared<CDataArray>(s.y),
+            s.name, 49, s.unit, CPreciseDateTime(2010, 3, 4, 5, 6, 7), 1, 0, 0, "", 9999999,
+            -9999999, 1);
         tree->AddDataSetItem(d->m_id, d->m_name);
         recorded.push_back(d);
     }
@@ -414,7 +423,7 @@ TEST_F(CsvImportProgram, OurOwnExportReadsBackAsTheSameData) {
         graph->RefreshGraph(TRUE);
         for (CDataTreeBrench* d : recorded)
             graph->ShowDataSet(d);
-        ASSERT_EQ(graph->m_plotCount, 3);
+        ASSERT_EQ(graph->m_plotCount, 4);
         doc->m_listSeparator = decimalComma ? ";" : ",";
         doc->m_decimalSymbol = decimalComma ? "," : ".";
         opened.clear();
@@ -590,11 +599,40 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
          {{"T", "C", {0, 1, 2, 3}, {1, 2, 3, 4}}}},
         {"unicode text.txt", Utf16(logged, true), "", 1, loggedSets},
         {"unicode big-endian.txt", Utf16(logged, false), "", 1, loggedSets},
-        {"titled.txt",
-         "Run 1 - Cooling of water\r\n" + logged,
-         CVarnelDoc::kNoDataColumnsText,
-         0,
-         {}},
+        // Lines above the headings are skipped, and the user is told which.
+        {"titled.txt", "Run 1 - Cooling of water\r\n" + logged, CVarnelDoc::CsvSkippedText(1, 2), 1,
+         loggedSets},
+        {"titled unicode.txt", Utf16("Run 1 - Cooling of water\r\n" + logged, true),
+         CVarnelDoc::CsvSkippedText(1, 2), 1, loggedSets},
+        {"meter.csv",
+         "Instrument,Handheld meter HM-2\r\nSerial,000123\r\nInterval (s),1\r\n\r\n"
+         "Time (s),Temperature (\xC2\xB0"
+         "C),Humidity (%)\r\n0,21.5,40\r\n1,22,41\r\n2,22.5,43\r\n",
+         CVarnelDoc::CsvSkippedText(1, 5),
+         1,
+         {{"Temperature",
+           "\xC2\xB0"
+           "C",
+           {0, 1, 2},
+           {21.5, 22, 22.5}},
+          {"Humidity", "%", {0, 1, 2}, {40, 41, 43}}}},
+        // A spreadsheet's declared separator, and units in a line of their own: nothing to tell.
+        {"declared.csv",
+         "sep=;\r\nTime (s);Force (N)\r\n0;1,5\r\n1;2\r\n",
+         "",
+         1,
+         {{"Force", "N", {0, 1}, {1.5, 2}}}},
+        {"two rows.csv",
+         "Time,Temperature,Humidity\r\ns,\xC2\xB0"
+         "C,%\r\n0,21.5,40\r\n1,22,41\r\n",
+         "",
+         1,
+         {{"Temperature",
+           "\xC2\xB0"
+           "C",
+           {0, 1},
+           {21.5, 22}},
+          {"Humidity", "%", {0, 1}, {40, 41}}}},
         {"no heading.csv",
          bare,
          CString(CVarnelDoc::kCsvNoHeadingText) + " " + CVarnelDoc::kCsvStepText,

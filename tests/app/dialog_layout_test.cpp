@@ -432,7 +432,9 @@ protected:
         // The CSV import's longest words to the user, the longest two in one box.
         for (const CString& text :
              {CString(CVarnelDoc::kNoDataColumnsText), CVarnelDoc::CsvTimesUnreadText(6),
-              CString(CVarnelDoc::kCsvNoHeadingText) + " " + CVarnelDoc::kCsvStepText}) {
+              CString(CVarnelDoc::kCsvNoHeadingText) + " " + CVarnelDoc::kCsvStepText,
+              CString::Formatted(CVarnelDoc::kCsvNoHeadingsAboveText, 64),
+              CVarnelDoc::CsvSkippedText(1, 64) + " " + CVarnelDoc::CsvTimesUnreadText(6)}) {
             CMsgDialog d(text, MSG_SET_OK, frame);
             CheckDialog("Message - " + text.Left(24), d);
         }

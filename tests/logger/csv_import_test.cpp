@@ -336,6 +336,9 @@ TEST(CsvImport, FieldsThatLookLikeNumbersAndDoNotReadAreCounted) {
          {1, 2, 3, 4, 5}},
         // Without headings the first line is line 1.
         {"0,1\n1,2.5.1\n2,3\n", 1, 2, "2.5.1", {1, 3}},
+        // Lines above the headings, and a line of units under them, count as the file's lines.
+        {"Meter,HM-2\n\"Serial\nnumber\",7\n\nTime,A\ns,V\n0,1\n1,2.5.1\n", 1, 8, "2.5.1", {1}},
+        {"sep=,\n0,1\n1,2.5.1\n", 1, 3, "2.5.1", {1}},
         {"Time (s),A (V)\n0,1\n1," + std::string(100, '7') + "\n",
          1,
          3,
@@ -896,6 +899,195 @@ TEST(CsvImport, ReadInPiecesAsWhole) {
     ExpectColumn(tabs.columns[0], {1, 3}, {1, 4});
     ExpectColumn(tabs.columns[1], {0, 2}, {2.5, 3});
     EXPECT_EQ(Read(texts[6]).header.back(), ",-\xEF\xBB\xBF");
+}
+
+// Instruments and spreadsheets write lines above the headings: a title, settings, a "sep="
+// line, and some write the units in a line of their own. The header is the line of names the rows
+// of numbers follow, its units from the line under it; what stood above is skipped and named.
+// Files whose first line is the header read as they always did, read whole or in pieces.
+TEST(CsvImport, TheHeadingsAreTheLineTheRowsFollow) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> header;
+        size_t headingLine, skippedFrom, unitsLine;
+        std::vector<std::vector<double>> values;  // of each value column
+        char separator = ',';
+    };
+    const std::string degrees =
+        "\xC2\xB0"
+        "C";
+    const Case cases[] = {
+        {"settings above",
+         "Instrument,Handheld meter HM-2\nSerial,000123\nInterval (s),1\n\n"
+         "Time (s),Temperature (" +
+             degrees + "),Humidity (%)\n0,20.5,45\n1,20.625,46\n2,20.75,47\n",
+         {"Time (s)", "Temperature (" + degrees + ")", "Humidity (%)"},
+         5,
+         1,
+         0,
+         {{20.5, 20.625, 20.75}, {45, 46, 47}}},
+        {"settings as wide as the rows",
+         "Instrument,HM-2\nSerial,000123\nInterval (s),1\nTime (s),T (C)\n0,20\n1,21\n",
+         {"Time (s)", "T (C)"},
+         4,
+         1,
+         0,
+         {{20, 21}}},
+        {"sep=",
+         "sep=;\nTime (s);T (C)\n0;20,5\n1;21\n",
+         {"Time (s)", "T (C)"},
+         2,
+         0,
+         0,
+         {{20.5, 21}},
+         ';'},
+        {"sep= and a title",
+         "sep=,\r\nCooling\r\nTime (s),T (C)\r\n0,20\r\n1,21\r\n",
+         {"Time (s)", "T (C)"},
+         3,
+         2,
+         0,
+         {{20, 21}}},
+        {"units under the names",
+         "Time;Temperature;Humidity\ns;" + degrees + ";%\n0;20,5;50\n1;21;51\n",
+         {"Time (s)", "Temperature (" + degrees + ")", "Humidity (%)"},
+         1,
+         0,
+         2,
+         {{20.5, 21}, {50, 51}},
+         ';'},
+        {"units in brackets, one missing",
+         "Run 4\nTime,Force,Mass\n[s],[N],\n0,1,7\n1,2,8\n",
+         {"Time (s)", "Force (N)", "Mass"},
+         2,
+         1,
+         3,
+         {{1, 2}, {7, 8}}},
+        {"a title over tabs",
+         "Run 1 - Cooling of water\r\nTime (s)\tT (C)\r\n0\t20.5\r\n1\t20\r\n",
+         {"Time (s)", "T (C)"},
+         2,
+         1,
+         0,
+         {{20.5, 20}},
+         '\t'},
+        {"a title with a comma over tabs",
+         "Run 1, cooling\nTime (s)\tT (C)\n0\t20\n1\t21\n",
+         {"Time (s)", "T (C)"},
+         2,
+         1,
+         0,
+         {{20, 21}},
+         '\t'},
+        {"a quoted title",
+         "\"Run 1, cooling\"\nTime (s),T (C)\n0,1\n1,2\n",
+         {"Time (s)", "T (C)"},
+         2,
+         1,
+         0,
+         {{1, 2}}},
+        {"a title over numbered headings",
+         "Logger 7\nChannel,1,2\n0,5,6\n1,7,8\n",
+         {"Channel", "1", "2"},
+         2,
+         1,
+         0,
+         {{5, 7}, {6, 8}}},
+        {"the table's export",
+         ",Exp. 1,Exp. 1\r\nTime (s),Big (V),Comment\r\n0,0,\r\n1,0.5,\r\n",
+         // The empty Comment column is left out, and named to the user.
+         {"Time (s)", "Big (V)"},
+         2,
+         1,
+         0,
+         {{0, 0.5}}},
+        // As they always read.
+        {"the first line", "Time (s),A (V)\n0,1\n1,2\n", {"Time (s)", "A (V)"}, 1, 0, 0, {{1, 2}}},
+        {"ragged rows",
+         "Time (s),A (V),B (V)\n0,1\n1,,3\n2,#N/A,4\n\n4,5\n5, 6 ,7\n",
+         {"Time (s)", "A (V)", "B (V)"},
+         1,
+         0,
+         0,
+         {{1, 5, 6}, {3, 4, 7}}},
+        {"rows wider than the headings",
+         "Time (s),A (V)\n0,1,9\n1,2,9\n",
+         {"Time (s)", "A (V)"},
+         1,
+         0,
+         0,
+         {{1, 2}}},
+        {"empty headings at the end",
+         "Time (s),Temp (C),, ,\"\"\n0,1\n1,2\n",
+         {"Time (s)", "Temp (C)"},
+         1,
+         0,
+         0,
+         {{1, 2}}},
+        {"text rows first",
+         "Time (s),Force (N)\nstart,go\n0.1,2\n0.2,3\n",
+         {"Time (s)", "Force (N)"},
+         1,
+         0,
+         0,
+         {{2, 3}}},
+        {"a line of units under headings that have theirs",
+         "Time (s),A (V)\ns,V\n0,1\n1,2\n",
+         {"Time (s)", "A (V)"},
+         1,
+         0,
+         0,
+         {{1, 2}}},
+        {"numbers among the headings", "Time,1\n1,2\n2,3\n", {"Time", "1"}, 1, 0, 0, {{2, 3}}},
+        {"two runs side by side",
+         "\xEF\xBB\xBFTime(s),A(V),B(V)\r\n0.0,1.5,10\r\n0.5,2,\r\n1.0,,\r\n1.5,,\r\n",
+         {"Time(s)", "A(V)", "B(V)"},
+         1,
+         0,
+         0,
+         {{1.5, 2}, {10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileStruct whole = Read(c.text);
+        ASSERT_EQ(whole.result, Result::ok);
+        EXPECT_TRUE(whole.headed);
+        EXPECT_EQ(whole.header, c.header);
+        EXPECT_EQ(whole.separator, c.separator);
+        EXPECT_EQ(whole.headingLine, c.headingLine);
+        EXPECT_EQ(whole.skippedFrom, c.skippedFrom);
+        EXPECT_EQ(whole.unitsLine, c.unitsLine);
+        ASSERT_EQ(whole.columns.size(), c.values.size());
+        for (size_t k = 0; k < c.values.size(); ++k)
+            EXPECT_EQ(whole.columns[k].values, c.values[k]) << k;
+        for (size_t piece : {1, 3}) {
+            SCOPED_TRACE(piece);
+            const FileStruct f = ReadInPieces(c.text, piece);
+            ExpectSameFile(f, whole);
+            EXPECT_EQ(f.headingLine, whole.headingLine);
+            EXPECT_EQ(f.skippedFrom, whole.skippedFrom);
+        }
+    }
+}
+
+// Refused only for want of a line of two or more fields above the numbers: the line the numbers
+// start on is given.
+TEST(CsvImport, AFileWithNoHeadingsAboveItsNumbersSaysWhereTheyStart) {
+    struct Case {
+        const char* text;
+        size_t numbersLine;
+    } cases[] = {
+        {"Time\n0\n1\n", 2},        {"5\n6\n", 1},
+        {"Time (s),\n0,\n1,\n", 2}, {"sep=,\nTime\n\n7\n", 4},
+        {"Title\nMore words\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FileStruct f = Read(c.text);
+        EXPECT_EQ(f.result, Result::noColumns);
+        EXPECT_EQ(f.numbersLine, c.numbersLine);
+    }
 }
 
 // A record is read again from its start when a read ends inside it: however short the reads, that
