@@ -17,6 +17,8 @@
 #include "experiment/setup_view.h"
 #include "logger/settings.h"
 #include "platform/activex/register.h"
+#include "platform/base/log.h"
+#include "platform/base/widget_call.h"
 #include "platform/msg/standard_ids.h"
 #include "platform/ui/modal_host.h"
 #include "platform/win/system.h"
@@ -120,6 +122,21 @@ int CVarnelApp::ExitInstance() {
     m_document.reset();
     if (GetUserPrompt() == &m_prompt) InstallUserPrompt(m_previousPrompt);
     return 0;
+}
+
+void CVarnelApp::OnCommandOutOfMemory(UINT id) {
+    qCCritical(lcDoc) << "command" << id << "ran out of memory; the program ends";
+    // The widgets are not used again: the failure's mark has done its work.
+    platform::WidgetCall::Forget();
+    CString text = kNoMemoryEndText;
+    CString saved;
+    if (m_document && !m_document->SaveRecoveryCopy(saved)) {
+        text += CString(" ") + kNoRecoveryCopyText;
+    } else if (!saved.IsEmpty()) {
+        text += " " + CString::Formatted(kRecoveryCopyText, saved.GetString());
+    }
+    AfxMessageBox(text, MB_ICONSTOP);
+    if (m_mainFrame && m_mainFrame->m_hWnd) m_mainFrame->DestroyWindow();
 }
 
 std::vector<CMDIChildWnd*> CVarnelApp::GetStandardFrames() const {
