@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <new>
 
 #include "app/about_dlg.h"
 #include "app/child_frame.h"
@@ -126,16 +127,26 @@ int CVarnelApp::ExitInstance() {
 
 void CVarnelApp::OnCommandOutOfMemory(UINT id) {
     qCCritical(lcDoc) << "command" << id << "ran out of memory; the program ends";
-    // The widgets are not used again: the failure's mark has done its work.
     platform::WidgetCall::Forget();
-    CString text = kNoMemoryEndText;
+    // Each step needs some memory of its own; one that finds none leaves the end to come.
     CString saved;
-    if (m_document && !m_document->SaveRecoveryCopy(saved)) {
-        text += CString(" ") + kNoRecoveryCopyText;
-    } else if (!saved.IsEmpty()) {
-        text += " " + CString::Formatted(kRecoveryCopyText, saved.GetString());
+    bool written = false;
+    try {
+        written = !m_document || m_document->SaveRecoveryCopy(saved);
+    } catch (const std::bad_alloc&) {
+        saved.Empty();
     }
-    AfxMessageBox(text, MB_ICONSTOP);
+    try {
+        CString text = kNoMemoryEndText;
+        if (!written) {
+            text += CString(" ") + kNoRecoveryCopyText;
+        } else if (!saved.IsEmpty()) {
+            text += " " + CString::Formatted(kRecoveryCopyText, saved.GetString());
+        }
+        AfxMessageBox(text, MB_ICONSTOP);
+    } catch (const std::bad_alloc&) {
+        qCCritical(lcDoc, "too little memory to tell the user");
+    }
     if (m_mainFrame && m_mainFrame->m_hWnd) m_mainFrame->DestroyWindow();
 }
 

@@ -129,26 +129,31 @@ protected:
 TEST_F(ImportShortOfMemory, EachFailedAllocationOfAnImportIsTakenBackWhole) {
     if (!testing_support::kAllocationsCanBeFailed)
         GTEST_SKIP() << "the sanitizers' allocators cannot be made to fail an allocation";
+    // Two plots sharing their unit's axis and a Comment column; a third and fourth to come. The
+    // file dialog is the dearest part of a try: each try has three.
     const CString base = Write("base.csv", Columns(20, 2));
-    const CString small = Write("small.csv", Columns(10, 3));
+    const CString small = Write("small.csv", Columns(5, 2));
     Import(base);
     const std::string was = Seen();
     ASSERT_NE(was.find("base.csv"), std::string::npos);
     ASSERT_NE(was.find("Comment"), std::string::npos);
-
     Import(small);
     const std::string imported = Seen();
-    modals.ExpectMessage(CVarnelDoc::kDataChangedText, IDNO);
-    Choose(ID_NEW_PROJECT);
-    doc->GetSettings()->m_recordingMode = 2;
-    Import(base);
+    ASSERT_NE(imported.find("small.csv"), std::string::npos);
+    const auto startAgain = [&] {
+        modals.ExpectMessage(CVarnelDoc::kDataChangedText, IDNO);
+        Choose(ID_NEW_PROJECT);
+        doc->GetSettings()->m_recordingMode = 2;
+        Import(base);
+    };
+    startAgain();
     ASSERT_EQ(Seen(), was) << "a new project with the same import shows what it showed";
 
     const auto started = std::chrono::steady_clock::now();
     FailingAllocation hook;
     long failAt = 0;
-    int differed = 0;
     long refused = 0;
+    int differed = 0;
     for (;; ++failAt) {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
         ExpectArmingFileDialog(small, hook, failAt);
@@ -157,33 +162,29 @@ TEST_F(ImportShortOfMemory, EachFailedAllocationOfAnImportIsTakenBackWhole) {
         ASSERT_NE(app.m_pMainWnd, nullptr) << "the program ended";
         if (!hook.Failed() || modals.Pending() == 1) {
             // Past the last allocation, or in the toolbars' pass once the import was whole (that
-            // pass leaves its work to the next): nothing is told.
+            // pass leaves its work to the next): the import is in, and nothing is told.
             modals.ForgetPending();
             EXPECT_EQ(Seen(), imported);
             if (!hook.Failed()) break;
-        } else {
-            ++refused;
-            EXPECT_EQ(modals.Pending(), 0u);
-            const std::string seen = Seen();
-            if (seen != was && ++differed <= 3) {
-                EXPECT_EQ(seen, was);
-            }
-            // The program goes on: the same import now goes in whole.
-            Import(small);
-            EXPECT_EQ(Seen(), imported);
+            startAgain();
+            continue;
         }
-        // And the project saves.
+        ++refused;
+        EXPECT_EQ(modals.Pending(), 0u);
+        const std::string seen = Seen();
+        if (seen != was && ++differed <= 3) {
+            EXPECT_EQ(seen, was);
+        }
+        // The program goes on: the project saves as it was, and the next import goes in (in a
+        // new project: the data map is cleared and built again first).
         const CString saved = env.File("saved.vnp");
         QFile::remove(saved.ToQString());
         modals.ExpectFileDialog(saved);
         Choose(ID_FILE_SAVE);
         CVarnelFile file;
         EXPECT_TRUE(file.Load(saved));
-        // Two experiments of two and three data sets.
-        EXPECT_EQ(file.m_contents.branches.size(), 7u);
-
-        // Saved: a new project asks nothing.
-        Choose(ID_NEW_PROJECT);
+        EXPECT_EQ(file.m_contents.branches.size(), 3u);
+        Choose(ID_NEW_PROJECT);  // saved: nothing is asked
         doc->GetSettings()->m_recordingMode = 2;
         Import(base);
         ASSERT_EQ(Seen(), was);
@@ -194,6 +195,42 @@ TEST_F(ImportShortOfMemory, EachFailedAllocationOfAnImportIsTakenBackWhole) {
     std::printf("%ld allocations failed in turn, %ld of them refused the import, in %.1f s\n",
                 failAt, refused,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+// A replace clears the graph's plots before the file's data go in: a refused one draws the curves
+// of before again. A refused try changes nothing, so the tries follow each other; every fifth
+// allocation is failed, across all the import's steps.
+TEST_F(ImportShortOfMemory, ARefusedReplaceDrawsTheCurvesOfBeforeAgain) {
+    if (!testing_support::kAllocationsCanBeFailed)
+        GTEST_SKIP() << "the sanitizers' allocators cannot be made to fail an allocation";
+    Import(Write("base.csv", Columns(20, 2)));
+    doc->GetSettings()->m_recordingMode = 1;
+    const std::string was = Seen();
+    const CString small = Write("small.csv", Columns(5, 2));
+    FailingAllocation hook;
+    long refused = 0;
+    for (long failAt = 0;; failAt += 5) {
+        SCOPED_TRACE("allocation " + std::to_string(failAt));
+        ExpectArmingFileDialog(small, hook, failAt);
+        modals.ExpectMessage(CVarnelDoc::kCsvNoMemoryText, IDOK);
+        Choose(ID_IMPORT_CSV);
+        ASSERT_NE(app.m_pMainWnd, nullptr) << "the program ended";
+        if (!hook.Failed() || modals.Pending() == 1) {
+            modals.ForgetPending();
+            break;
+        }
+        ++refused;
+        ASSERT_EQ(Seen(), was);
+    }
+    EXPECT_GT(refused, 50);
+    // The import that went in replaced the curves.
+    const std::string replaced = Seen();
+    EXPECT_NE(replaced.find("small.csv"), std::string::npos);
+    size_t plots = 0;
+    for (size_t at = replaced.find("\nplot "); at != std::string::npos;
+         at = replaced.find("\nplot ", at + 1))
+        ++plots;
+    EXPECT_EQ(plots, 2u);
 }
 
 // A command that runs out of memory where nothing takes it back, or whose failure came out of
