@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QTreeWidget>
 #include <chrono>
 #include <map>
 #include <string>
@@ -81,6 +84,24 @@ protected:
         });
     }
 
+    // A right-click on a data map's item, as a user's: its menu comes up.
+    void RightClick(HTREEITEM item) {
+        for (HTREEITEM p = item; p; p = tree->GetTreeCtrl().GetParentItem(p))
+            tree->Expand(p);
+        auto* w = qobject_cast<QTreeWidget*>(tree->GetTreeCtrl().GetWidget());
+        ASSERT_NE(w, nullptr);
+        const QRect r = w->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(item));
+        ASSERT_TRUE(r.isValid());
+        const QPoint at(r.left() + 60, r.center().y());
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->viewport()->mapToGlobal(at),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(w->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->viewport()->mapToGlobal(at),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w->viewport(), &release);
+        clock.RunPending();
+    }
+
     // The project as a user sees it: the data map's items and texts, the graph's plots with their
     // axes, ranges and colours (the control's own account, less the addresses of its buffers),
     // and the table's headings, Comment column and cells.
@@ -129,25 +150,33 @@ protected:
 TEST_F(ImportShortOfMemory, EachFailedAllocationOfAnImportIsTakenBackWhole) {
     if (!testing_support::kAllocationsCanBeFailed)
         GTEST_SKIP() << "the sanitizers' allocators cannot be made to fail an allocation";
-    // Two plots sharing their unit's axis and a Comment column; a third and fourth to come. The
-    // file dialog is the dearest part of a try: each try has three.
-    const CString base = Write("base.csv", Columns(20, 2));
+    // Two plots sharing their unit's axis and a Comment column; a third and fourth to come.
     const CString small = Write("small.csv", Columns(5, 2));
-    Import(base);
+    Import(Write("base.csv", Columns(20, 2)));
+    // Saved once under a name: a try's save asks for none, as the file dialog is the dearest part
+    // of a try.
+    const CString saved = env.File("saved.vnp");
+    modals.ExpectFileDialog(saved);
+    Choose(ID_FILE_SAVE);
+    // Each import that goes in is taken out again through the data map.
+    const auto deleteSmall = [&] {
+        const CDataTreeBrench* experiment = doc->m_dataList.FindByName("small.csv");
+        ASSERT_NE(experiment, nullptr);
+        modals.ExpectMenu([](CMenu&) { return CDataTreeView::ID_DATAMAP_DELETE_EXPERIMENT; });
+        RightClick(tree->FindExperimentItem(experiment->m_id));
+        ASSERT_EQ(doc->m_dataList.FindByName("small.csv"), nullptr);
+    };
+    Import(small);
+    const std::string imported = Seen();
+    ASSERT_NE(imported.find("small.csv"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(deleteSmall());
     const std::string was = Seen();
     ASSERT_NE(was.find("base.csv"), std::string::npos);
     ASSERT_NE(was.find("Comment"), std::string::npos);
     Import(small);
-    const std::string imported = Seen();
-    ASSERT_NE(imported.find("small.csv"), std::string::npos);
-    const auto startAgain = [&] {
-        modals.ExpectMessage(CVarnelDoc::kDataChangedText, IDNO);
-        Choose(ID_NEW_PROJECT);
-        doc->GetSettings()->m_recordingMode = 2;
-        Import(base);
-    };
-    startAgain();
-    ASSERT_EQ(Seen(), was) << "a new project with the same import shows what it showed";
+    ASSERT_EQ(Seen(), imported);
+    ASSERT_NO_FATAL_FAILURE(deleteSmall());
+    ASSERT_EQ(Seen(), was) << "an import and its deletion leave the project as it was";
 
     const auto started = std::chrono::steady_clock::now();
     FailingAllocation hook;
@@ -164,30 +193,27 @@ TEST_F(ImportShortOfMemory, EachFailedAllocationOfAnImportIsTakenBackWhole) {
             // Past the last allocation, or in the toolbars' pass once the import was whole (that
             // pass leaves its work to the next): the import is in, and nothing is told.
             modals.ForgetPending();
-            EXPECT_EQ(Seen(), imported);
-            if (!hook.Failed()) break;
-            startAgain();
-            continue;
+        } else {
+            ++refused;
+            EXPECT_EQ(modals.Pending(), 0u);
+            const std::string seen = Seen();
+            if (seen != was && ++differed <= 3) {
+                EXPECT_EQ(seen, was);
+            }
+            // The program goes on: the next import goes in.
+            Import(small);
         }
-        ++refused;
-        EXPECT_EQ(modals.Pending(), 0u);
-        const std::string seen = Seen();
-        if (seen != was && ++differed <= 3) {
-            EXPECT_EQ(seen, was);
-        }
-        // The program goes on: the project saves as it was, and the next import goes in (in a
-        // new project: the data map is cleared and built again first).
-        const CString saved = env.File("saved.vnp");
+        EXPECT_EQ(Seen(), imported);
+        // And the project saves.
         QFile::remove(saved.ToQString());
-        modals.ExpectFileDialog(saved);
         Choose(ID_FILE_SAVE);
         CVarnelFile file;
         EXPECT_TRUE(file.Load(saved));
-        EXPECT_EQ(file.m_contents.branches.size(), 3u);
-        Choose(ID_NEW_PROJECT);  // saved: nothing is asked
-        doc->GetSettings()->m_recordingMode = 2;
-        Import(base);
+        // Two experiments of two data sets each.
+        EXPECT_EQ(file.m_contents.branches.size(), 6u);
+        ASSERT_NO_FATAL_FAILURE(deleteSmall());
         ASSERT_EQ(Seen(), was);
+        if (!hook.Failed()) break;
     }
     EXPECT_EQ(differed, 0);
     // A sweep that covered nothing would prove nothing.
