@@ -267,6 +267,10 @@ struct EndCase {
     bool import;  // File > Import CSV File failing inside the data map's widgets, or File > Save
 };
 
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class CommandShortOfMemory : public ImportShortOfMemory,
                              public testing::WithParamInterface<EndCase> {};
 
