@@ -175,7 +175,13 @@ HTREEITEM CDataTreeView::FindExperimentItem(DWORD id) const {
 HTREEITEM CDataTreeView::AddDataSetItem(HTREEITEM experiment, const CString& name) {
     if (!experiment) return nullptr;
     HTREEITEM item = m_tree.InsertItem(name, kDataSetImage, kDataSetImage, experiment);
-    if (item) m_tree.SetItemState(item, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
+    if (!item) return nullptr;
+    try {
+        m_tree.SetItemState(item, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
+    } catch (...) {
+        m_tree.DeleteItem(item);
+        throw;
+    }
     return item;
 }
 

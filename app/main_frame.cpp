@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <new>
 
 #include "RES/main_menu.h"
 #include "app/varnel_doc.h"
@@ -296,7 +297,13 @@ void CMainFrame::ShowSimpleToolbar(bool show) {
 }
 
 void CMainFrame::UpdateToolbars() {
-    OnIdleUpdateCmdUI();
+    // It runs after every command, which has done its work: a pass that finds too little memory
+    // leaves the buttons to the next one.
+    try {
+        OnIdleUpdateCmdUI();
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcDoc, "too little memory to update the toolbars");
+    }
 }
 
 void CMainFrame::SetMessageText(const CString& text) {

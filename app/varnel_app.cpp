@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <new>
 
 #include "app/about_dlg.h"
 #include "app/child_frame.h"
@@ -17,6 +18,8 @@
 #include "experiment/setup_view.h"
 #include "logger/settings.h"
 #include "platform/activex/register.h"
+#include "platform/base/log.h"
+#include "platform/base/widget_call.h"
 #include "platform/msg/standard_ids.h"
 #include "platform/ui/modal_host.h"
 #include "platform/win/system.h"
@@ -120,6 +123,31 @@ int CVarnelApp::ExitInstance() {
     m_document.reset();
     if (GetUserPrompt() == &m_prompt) InstallUserPrompt(m_previousPrompt);
     return 0;
+}
+
+void CVarnelApp::OnCommandOutOfMemory(UINT id) {
+    qCCritical(lcDoc) << "command" << id << "ran out of memory; the program ends";
+    platform::WidgetCall::Forget();
+    // Each step needs some memory of its own; one that finds none leaves the end to come.
+    CString saved;
+    bool written = false;
+    try {
+        written = !m_document || m_document->SaveRecoveryCopy(saved);
+    } catch (const std::bad_alloc&) {
+        saved.Empty();
+    }
+    try {
+        CString text = kNoMemoryEndText;
+        if (!written) {
+            text += CString(" ") + kNoRecoveryCopyText;
+        } else if (!saved.IsEmpty()) {
+            text += " " + CString::Formatted(kRecoveryCopyText, saved.GetString());
+        }
+        AfxMessageBox(text, MB_ICONSTOP);
+    } catch (const std::bad_alloc&) {
+        qCCritical(lcDoc, "too little memory to tell the user");
+    }
+    if (m_mainFrame && m_mainFrame->m_hWnd) m_mainFrame->DestroyWindow();
 }
 
 std::vector<CMDIChildWnd*> CVarnelApp::GetStandardFrames() const {

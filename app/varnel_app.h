@@ -40,6 +40,14 @@ public:
     void OnFilePrintSetup();
     // The framework's exit: the main frame's close, with its questions.
     void OnAppExit();
+    // What half a command has left cannot be trusted: the user is told, the project is saved
+    // as a recovery copy and the program ends, with no questions.
+    void OnCommandOutOfMemory(UINT id) override;
+    static constexpr const char* kNoMemoryEndText =
+        "There is not enough memory to finish the command. Varnel cannot go on safely and "
+        "closes now.";
+    static constexpr const char* kRecoveryCopyText = "The project is saved as \"%s\".";
+    static constexpr const char* kNoRecoveryCopyText = "The project could not be saved.";
 
 protected:
     // Loads a standard window's frame from resource 152 as a child of the main frame; the frame

@@ -329,10 +329,21 @@ CDataTreeBrench* CVarnelDoc::AddDataGroup(const CString& name) {
     if (!tree) return nullptr;
     HTREEITEM item = tree->AddProjectItem(name);
     if (!item) return nullptr;
-    tree->Invalidate();
-    tree->UpdateWindow();
-    CDataTreeBrench* experiment = m_dataList.AddExperiment(name);
-    tree->BindExperimentItem(experiment->m_id, item);
+    CDataTreeBrench* experiment = nullptr;
+    try {
+        tree->Invalidate();
+        tree->UpdateWindow();
+        experiment = m_dataList.AddExperiment(name);
+        tree->BindExperimentItem(experiment->m_id, item);
+    } catch (...) {
+        // Neither the item nor the experiment stays without the other.
+        tree->DeleteItem(item);
+        if (experiment) {
+            tree->DeleteExperimentItem(experiment->m_id);
+            m_dataList.Remove(experiment->m_id);
+        }
+        throw;
+    }
     m_modified = 1;
     return experiment;
 }
@@ -353,15 +364,25 @@ CDataTreeBrench* CVarnelDoc::AddDataBranch(CDataTreeBrench* experiment, CDataArr
         low = rangeMinimum + 0.35 * (rangeMaximum - rangeMinimum);
         high = rangeMinimum + 0.65 * (rangeMaximum - rangeMinimum);
     }
-    CDataTreeBrench* dataSet =
-        m_dataList.InsertDataSet(experiment->m_id, std::move(x), std::move(y), name, rateCode, unit,
-                                 startTime, static_cast<WORD>(value1), static_cast<SHORT>(value2),
-                                 videoQuality, videoFile, low, high, sensorIndex);
+    CDataTreeBrench* dataSet = nullptr;
+    try {
+        dataSet = m_dataList.InsertDataSet(experiment->m_id, std::move(x), std::move(y), name,
+                                           rateCode, unit, startTime, static_cast<WORD>(value1),
+                                           static_cast<SHORT>(value2), videoQuality, videoFile, low,
+                                           high, sensorIndex);
+        if (dataSet) tree->BindDataSetItem(dataSet->m_id, item);
+    } catch (...) {
+        tree->DeleteItem(item);
+        if (dataSet) {
+            tree->DeleteDataSetItem(dataSet->m_id);
+            m_dataList.Remove(dataSet->m_id);
+        }
+        throw;
+    }
     if (!dataSet) {
         tree->DeleteItem(item);
         return nullptr;
     }
-    tree->BindDataSetItem(dataSet->m_id, item);
     m_modified = 1;
     return dataSet;
 }

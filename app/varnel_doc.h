@@ -192,6 +192,10 @@ public:
     // Runs inside a logger handler: shows nothing but the status text. True when the project may
     // be cleared: saved, or nothing worth keeping.
     bool SaveLastProject();
+    // A copy of the project, for a program that cannot go on, in the project folder under a name
+    // of its own; the project's own name and file stay as they are. False when it could not be
+    // written; `path` is empty when there was nothing to save.
+    bool SaveRecoveryCopy(CString& path);
     void OnNewProject();
     void OnFileOpen();
     // Before another project is opened: no run, predict mode ended, changed data saved or given

@@ -16,6 +16,7 @@
 #include "platform/base/file.h"
 #include "platform/base/file_limit.h"
 #include "platform/base/log.h"
+#include "platform/base/widget_call.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/modal_host.h"
 
@@ -42,40 +43,31 @@ void Guarded(const char* what, Step step) {
     }
 }
 
-// Takes an import back out of the project: the nodes from index `first` on, with their items in
-// the data map, plots and table columns. What the import holds goes first (the graph's copies,
-// then the values themselves), so that the table's columns, refilled last from the data sets that
-// were there before, have all the memory the import had. Nothing is kept on the way: the nodes
-// are found again by their place in the list.
-void TakeBackImport(CVarnelDoc& doc, int first) {
+// Takes an import back out of the project: the nodes from index `first` on (none when it is
+// -1), with their items in the data map; the graph and the table show again what they showed
+// before the import. The graph's copies go first, then the values themselves, so that what is
+// shown again has all the memory the import had.
+void TakeBackImport(CVarnelDoc& doc, int first, CGraphView::ShownStruct& graphShown,
+                    const CTableView::ShownStruct& tableShown) {
     CGraphView* graph = doc.GetGraphView();
     CTableView* table = doc.GetTableView();
     CDataTreeView* tree = doc.GetDataTreeView();
-    if (graph)
-        for (int i = doc.m_dataList.GetCount() - 1; i >= first; --i) {
-            const CDataTreeBrench* node = doc.m_dataList.GetAt(i);
-            const DWORD id = node->m_id;
-            if (!node->IsExperiment() && graph->FindPlotByDataSet(id) >= 0)
-                Guarded("graph", [&] { graph->RemovePlot(id, -1); });
-        }
-    for (int i = doc.m_dataList.GetCount() - 1; i >= first; --i) {
+    if (graph) Guarded("graph", [&] { graph->RefreshGraph(TRUE); });
+    for (int i = doc.m_dataList.GetCount() - 1; first >= 0 && i >= first; --i) {
         const CDataTreeBrench* node = doc.m_dataList.GetAt(i);
         const DWORD id = node->m_id;
         if (tree)
             Guarded("data map", [&] {
                 if (node->IsExperiment()) {
-                    tree->DeleteItem(tree->FindExperimentItem(id));
+                    tree->DeleteExperimentItem(id);
                 } else {
                     tree->DeleteDataSetItem(id);
                 }
             });
         doc.m_dataList.Remove(id);
     }
-    if (table)
-        Guarded("table", [&] {
-            table->DropGoneDataSets();
-            table->FillGrid(-1);
-        });
+    if (graph) Guarded("graph", [&] { graph->ShowAgain(graphShown); });
+    if (table) Guarded("table", [&] { table->ShowAgain(tableShown); });
 }
 
 // What the file holds that is not imported: its columns that read no value, and the fields that
@@ -225,11 +217,11 @@ void CVarnelDoc::ImportCsv() {
         if (ShowMessage(kEndPredictText, 4) != IDYES) return;
         graph->TogglePredictMode();
     }
-    const CString path = AskCsvFileName();
-    if (path.IsEmpty()) return;
-
+    CString path;
     csv::FileStruct file;
     try {
+        path = AskCsvFileName();
+        if (path.IsEmpty()) return;
         CFile in;
         CFileException error(CFileException::none, 0, path);
         if (!in.Open(path, CFile::modeRead | CFile::typeBinary, &error)) {
@@ -253,6 +245,7 @@ void CVarnelDoc::ImportCsv() {
         AfxMessageBox(CString("Cannot open the file ") + path + ".", MB_ICONEXCLAMATION);
         return;
     } catch (const std::bad_alloc&) {
+        if (platform::WidgetCall::Broken()) throw;
         qCWarning(lcDoc) << path.GetString()
                          << "needs more memory than there is; the project is left as it was";
         ShowMessage(kCsvNoMemoryText, 0);
@@ -279,11 +272,21 @@ void CVarnelDoc::ImportCsv() {
     CDorvik& logger = *m_logger;
     const BYTE reported = logger.GetReportedRateCode();
     // From `first` on, the project's nodes are the import's until it is whole: a failure takes
-    // them out. Before that, nothing of the file has gone in.
+    // them out. Before that, nothing of the file has gone in. What the graph and the table
+    // showed is noted before either changes, and shown again after a failure.
     int first = -1;
     BYTE modified = m_modified;
+    CGraphView::ShownStruct graphShown;
+    CTableView::ShownStruct tableShown;
+    bool noted = false;
+    const auto note = [&] {
+        noted = false;
+        if (graph) graph->NoteShown(graphShown);
+        if (m_tableView) tableShown = m_tableView->NoteShown();
+        noted = true;
+    };
     const auto takeBack = [&] {
-        if (first >= 0) TakeBackImport(*this, first);
+        if (noted) TakeBackImport(*this, first, graphShown, tableShown);
         logger.SetReportedRateCode(reported);
         m_modified = modified;
     };
@@ -316,11 +319,30 @@ void CVarnelDoc::ImportCsv() {
             tell(kCsvStepText);
         const CString notRead = CsvNotReadText(file);
         if (!notRead.IsEmpty()) tell(notRead);
+        // What the data map, the graph and the table take is made before the first of them
+        // changes.
+        std::string name = path.str();
+        const size_t slash = name.find_last_of('/');
+        if (slash != std::string::npos) name.erase(0, slash + 1);
+        const CString experimentName(name.c_str());
+        std::vector<CString> names, units;
+        names.reserve(n);
+        units.reserve(n);
+        for (size_t c = 0; c < n; ++c) {
+            names.emplace_back(csv::ColumnName(file.header[c + 1]).c_str());
+            units.emplace_back(csv::ColumnUnit(file.header[c + 1]).c_str());
+        }
+        std::vector<CDataTreeBrench*> added;
+        added.reserve(n);
+        note();
+
         if (!told.IsEmpty()) ShowMessage(told, 0);
         if (sameRate) {
             switch (m_settings->m_recordingMode) {
                 case 0:
                     if (!ClearProject(true)) return;
+                    // The user agreed to the clear: a failure from here on leaves it done.
+                    note();
                     break;
                 case 1:
                     if (graph) graph->RefreshGraph(TRUE);
@@ -334,32 +356,27 @@ void CVarnelDoc::ImportCsv() {
             // A save that did not happen must not lose the data it was meant to keep.
             if (answer == IDYES && !SaveProject(false)) return;
             ClearProject(false);
+            note();
         }
-
-        std::string name = path.str();
-        const size_t slash = name.find_last_of('/');
-        if (slash != std::string::npos) name.erase(0, slash + 1);
 
         modified = m_modified;
         first = m_dataList.GetCount();
         logger.SetReportedRateCode(static_cast<BYTE>(rateCode));
         CDataTreeView* tree = GetDataTreeView();
-        CDataTreeBrench* experiment = AddDataGroup(CString(name.c_str()));
+        CDataTreeBrench* experiment = AddDataGroup(experimentName);
         if (!experiment) {
             takeBack();
             ShowMessage(kCannotImportText, 0);
             return;
         }
         if (tree) tree->ExpandData();
-        std::vector<CDataTreeBrench*> added;
         for (size_t c = 0; c < n; ++c) {
             csv::ColumnStruct& column = file.columns[c];
             CDataTreeBrench* dataSet =
                 AddDataBranch(experiment, std::make_shared<CDataArray>(std::move(column.samples)),
-                              std::make_shared<CDataArray>(std::move(column.values)),
-                              CString(csv::ColumnName(file.header[c + 1]).c_str()), rateCode,
-                              CString(csv::ColumnUnit(file.header[c + 1]).c_str()), file.start, 0,
-                              -1, 0, CString(), kNoSensorRange, kUnsetRangeLow, kUnsetRangeHigh);
+                              std::make_shared<CDataArray>(std::move(column.values)), names[c],
+                              rateCode, units[c], file.start, 0, -1, 0, CString(), kNoSensorRange,
+                              kUnsetRangeLow, kUnsetRangeHigh);
             if (!dataSet) {
                 // Half an import is none.
                 takeBack();
@@ -385,9 +402,17 @@ void CVarnelDoc::ImportCsv() {
         // The graph's and the table's copies come on top of the values: what is left of those
         // goes first.
         file = csv::FileStruct();
+        if (platform::WidgetCall::Broken()) {
+            // Qt's widgets may be broken and are not touched again: the command's end decides
+            // how the program goes on, with the project as it was.
+            for (int i = m_dataList.GetCount() - 1; first >= 0 && i >= first; --i)
+                m_dataList.Remove(m_dataList.GetAt(i)->m_id);
+            throw;
+        }
         takeBack();
         qCWarning(lcDoc) << path.GetString() << "needs more memory than there is;"
                          << (first >= 0 ? "the import is taken back" : "nothing of it is taken in");
+        if (platform::WidgetCall::Broken()) throw;
         ShowMessage(kCsvNoMemoryText, 0);
     }
 }

@@ -127,6 +127,25 @@ bool CVarnelDoc::SaveLastProject() {
     return true;
 }
 
+bool CVarnelDoc::SaveRecoveryCopy(CString& path) {
+    const CString folder = GetProjectFolder();
+    QDir().mkpath(folder.ToQString());
+    path = folder +
+           CString::Formatted("Recovered %s.vnp", m_now().FormatFileStamp(m_dateStyle).GetString());
+    CVarnelFile file(this);
+    switch (file.SaveWithVideo(path, m_folder, false)) {
+        case CVarnelFile::SaveResult::written:
+            return true;
+        case CVarnelFile::SaveResult::nothingToWrite:
+            path.Empty();
+            return true;
+        case CVarnelFile::SaveResult::failed:
+            break;
+    }
+    path.Empty();
+    return false;
+}
+
 bool CVarnelDoc::ReadyToOpenProject() {
     if (m_runInProgress) {
         ShowMessage(kRunningText, 0);

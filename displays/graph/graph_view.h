@@ -223,6 +223,19 @@ public:
     void ApplyYAxisSettings(int position);
     void ApplyXAxisSettings();
     void RemovePlot(DWORD dataSetId, int index);
+    // What the graph shows, noted so that it can be shown again as it was: the plots with their
+    // axis groups and looks, the X axis, the saved graph shown and the caption.
+    struct ShownStruct {
+        CGraphTreeBrench graph;
+        DWORD ids[kMaxPlots] = {};  // the plots' data sets, found again by id
+        DWORD xAxisId = 0;
+        DWORD savedGraph = 0;
+        BYTE graphState = 0;
+        CString caption;
+    };
+    void NoteShown(ShownStruct& noted) const;
+    // Shows the noted plots again, but those whose data sets have left the project.
+    void ShowAgain(ShownStruct& noted);
 
     // ---- services of the other graph operations ----
     // Points `from` to `to` of a plot drawn against the X data set, paired by sample number.
@@ -279,6 +292,8 @@ public:
     void ShowSavedGraph(DWORD graphItem) { ShowExperiment(graphItem); }
     // Single-axis mode restores a saved plot only beside one of the same kind.
     static bool SharesSingleAxis(const CDataTreeBrench* dataSet, const CDataTreeBrench* last);
+    // Puts the records of a saved or noted graph on the control, but those without a data set.
+    void ShowPlotRecords(const CGraphTreeBrench& graph);
     void ShowTreeItemChildren(DWORD experimentId);
     void EnableGraphCommands(BOOL enable);
     // Flips the settings' single-axis flag (saved at once) and clears the graph.

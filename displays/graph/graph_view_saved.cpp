@@ -149,13 +149,22 @@ void CGraphView::ShowExperiment(DWORD graphItem) {
         TogglePredictMode();
     }
     RefreshGraph(TRUE);
-    if ((g->m_barGraph != 0) != (m_barGraph != 0)) OnBarGraph();
+    ShowPlotRecords(*g);
+    m_graph.SetCaption(g->m_name);
+    m_currentGraph = g;
+    g->m_shown = 1;
+    m_graphState = 1;
+    if (m_doc->m_dataTreeView) m_doc->m_dataTreeView->SetGraphCheckState(graphItem, 2);
+}
+
+void CGraphView::ShowPlotRecords(const CGraphTreeBrench& g) {
+    if ((g.m_barGraph != 0) != (m_barGraph != 0)) OnBarGraph();
     const bool single = Settings() && Settings()->m_singleAxis;
     // Records whose data set is gone are left out; their links would point elsewhere.
     int count = 0;
     bool dropped = false;
-    for (int i = 0; i < g->m_plotCount && i < kMaxPlots; ++i) {
-        const CDataTreeBrench* d = g->m_plots[i].dataSet;
+    for (int i = 0; i < g.m_plotCount && i < kMaxPlots; ++i) {
+        const CDataTreeBrench* d = g.m_plots[i].dataSet;
         if (!d) {
             dropped = true;
             continue;
@@ -165,7 +174,7 @@ void CGraphView::ShowExperiment(DWORD graphItem) {
             dropped = true;
             continue;
         }
-        m_plots[count] = g->m_plots[i];
+        m_plots[count] = g.m_plots[i];
         m_plots[count].pointsShown = 0;
         ++count;
     }
@@ -176,20 +185,62 @@ void CGraphView::ShowExperiment(DWORD graphItem) {
     }
     RelinkSensorlessPlots();
     PlaceRightScale();
-    m_xAxis = g->m_xAxis;
-    m_yVsX = g->m_yVsX && m_xAxis.dataSet;
+    m_xAxis = g.m_xAxis;
+    m_yVsX = g.m_yVsX && m_xAxis.dataSet;
     if (m_frame) m_frame->m_yVsX = m_yVsX ? TRUE : FALSE;
     if (CMainFrame* main = MainFrame()) main->m_areaAvailable = m_yVsX ? 0 : 1;
-    m_barGraph = g->m_barGraph ? 1 : 0;
+    m_barGraph = g.m_barGraph ? 1 : 0;
     for (int p = 0; p < count; ++p)
         PlotAllData(p);
     ApplyGraphSettings();
     if (count > 0) EnableGraphCommands(TRUE);
-    m_graph.SetCaption(g->m_name);
-    m_currentGraph = g;
-    g->m_shown = 1;
-    m_graphState = 1;
-    if (m_doc->m_dataTreeView) m_doc->m_dataTreeView->SetGraphCheckState(graphItem, 2);
+}
+
+void CGraphView::NoteShown(ShownStruct& noted) const {
+    CGraphTreeBrench& g = noted.graph;
+    g.m_plotCount = std::min<SHORT>(m_plotCount, kMaxPlots);
+    for (int p = 0; p < kMaxPlots; ++p) {
+        g.m_plots[p] = m_plots[p];
+        noted.ids[p] = p < g.m_plotCount && m_plots[p].dataSet ? m_plots[p].dataSet->m_id : 0;
+    }
+    g.m_xAxis = m_xAxis;
+    noted.xAxisId = m_xAxis.dataSet ? m_xAxis.dataSet->m_id : 0;
+    g.m_yVsX = m_yVsX;
+    g.m_barGraph = m_barGraph;
+    noted.savedGraph = m_currentGraph ? m_currentGraph->m_item : 0;
+    noted.graphState = m_graphState;
+    noted.caption = m_graph.GetCaption();
+}
+
+void CGraphView::ShowAgain(ShownStruct& noted) {
+    if (!m_doc) return;
+    const CDataTreeList& list = m_doc->m_dataList;
+    // A record may still point at a data set that has gone: it is found by address, never read.
+    const auto held = [&list](const CDataTreeBrench* d) {
+        for (int i = 0; d && i < list.GetCount(); ++i)
+            if (list.GetAt(i) == d) return true;
+        return false;
+    };
+    for (PlotRecordStruct& r : m_plots)
+        if (!held(r.dataSet)) r.dataSet = nullptr;
+    if (!held(m_xAxis.dataSet)) m_xAxis.dataSet = nullptr;
+    RefreshGraph(TRUE);
+    const auto live = [&list](DWORD id) {
+        CDataTreeBrench* d = id ? list.FindById(id) : nullptr;
+        return d && !d->IsExperiment() ? d : nullptr;
+    };
+    CGraphTreeBrench& g = noted.graph;
+    for (int p = 0; p < kMaxPlots; ++p)
+        g.m_plots[p].dataSet = live(noted.ids[p]);
+    g.m_xAxis.dataSet = live(noted.xAxisId);
+    ShowPlotRecords(g);
+    m_graph.SetCaption(noted.caption);
+    m_graphState = noted.graphState;
+    m_currentGraph = noted.savedGraph ? m_doc->m_graphList.FindByItem(noted.savedGraph) : nullptr;
+    if (m_currentGraph) {
+        m_currentGraph->m_shown = 1;
+        if (m_doc->m_dataTreeView) m_doc->m_dataTreeView->SetGraphCheckState(noted.savedGraph, 2);
+    }
 }
 
 void CGraphView::ShowTreeItemChildren(DWORD experimentId) {

@@ -452,13 +452,33 @@ bool CTableView::KeepColumns(
         if (set) remaining[count++] = set;
     }
     if (!removed) return false;
-    RateInfoStruct rate{1.0, 1.0, 3};
-    if (count) rate = RateInfo(remaining.front()->m_rateCode);
-    SetupGrid(rate);
-    for (size_t k = 0; k < count; ++k)
-        AddDataSetColumns(remaining[k]);
-    FillGrid(m_topSample);
+    ShowColumns(remaining.data(), count, m_topSample);
     return true;
+}
+
+void CTableView::ShowColumns(CDataTreeBrench* const* dataSets, size_t count, int topSample) {
+    SetupGrid(count ? RateInfo(dataSets[0]->m_rateCode) : RateInfoStruct{1.0, 1.0, 3});
+    for (size_t k = 0; k < count; ++k)
+        AddDataSetColumns(dataSets[k]);
+    FillGrid(topSample);
+}
+
+CTableView::ShownStruct CTableView::NoteShown() const {
+    ShownStruct noted;
+    for (int k = 0; k < m_columnCount; ++k)
+        if (const CDataTreeBrench* set = ColumnDataSet(k)) noted.ids[noted.count++] = set->m_id;
+    noted.topSample = m_topSample;
+    return noted;
+}
+
+void CTableView::ShowAgain(const ShownStruct& noted) {
+    std::array<CDataTreeBrench*, TableColumnStruct::kMaxColumns> sets{};
+    size_t count = 0;
+    for (int k = 0; k < noted.count && m_doc; ++k) {
+        CDataTreeBrench* set = m_doc->m_dataList.FindById(noted.ids[k]);
+        if (set && !set->IsExperiment()) sets[count++] = set;
+    }
+    ShowColumns(sets.data(), count, noted.topSample);
 }
 
 void CTableView::ShowDataSets(const std::vector<CDataTreeBrench*>& dataSets) {
@@ -469,11 +489,7 @@ void CTableView::ShowDataSets(const std::vector<CDataTreeBrench*>& dataSets) {
     if (std::equal(shown.begin(), shown.end(), dataSets.begin(), dataSets.begin() + fits) &&
         shown.size() == fits)
         return;
-    SetupGrid(dataSets.empty() ? RateInfoStruct{1.0, 1.0, 3}
-                               : RateInfo(dataSets.front()->m_rateCode));
-    for (CDataTreeBrench* set : dataSets)
-        AddDataSetColumns(set);
-    FillGrid(-1);
+    ShowColumns(dataSets.data(), dataSets.size(), -1);
 }
 
 void CTableView::UpdateColumnTitle(DWORD dataSetId) {

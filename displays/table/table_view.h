@@ -69,6 +69,16 @@ public:
     // The columns become these data sets, in this order (the first eight the table takes);
     // nothing changes when they already are.
     void ShowDataSets(const std::vector<CDataTreeBrench*>& dataSets);
+    // The data sets shown and the first sample shown, noted so that they can be shown again.
+    struct ShownStruct {
+        DWORD ids[TableColumnStruct::kMaxColumns] = {};
+        int count = 0;
+        int topSample = 0;
+    };
+    ShownStruct NoteShown() const;
+    // The table made anew with the noted data sets that are still in the project, however far
+    // a change of its columns had gone.
+    void ShowAgain(const ShownStruct& noted);
     void UpdateColumnTitle(DWORD dataSetId);
     void RefreshColumnNames();
     void ApplyUnitSettings();
@@ -132,6 +142,8 @@ private:
     bool KeepColumns(
         const std::function<bool(const TableColumnStruct&, const CDataTreeBrench*)>& keep);
     CGraphView* Graph() const;
+    // The columns made anew for these data sets, the page from `topSample` (-1: the last).
+    void ShowColumns(CDataTreeBrench* const* dataSets, size_t count, int topSample);
     // A stored value as the table shows it, and a value typed in the table as it is stored.
     double ShownValue(const CDataTreeBrench* dataSet, double value) const;
     double StoredValue(const CDataTreeBrench* dataSet, double shown) const;

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/base/widget_call.h"
 #include "platform/msg/wnd.h"
 #include "platform/ui/modal_host.h"
 
@@ -36,6 +37,7 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension, LPCTSTR 
 CFileDialog::~CFileDialog() = default;
 
 INT_PTR CFileDialog::DoModal() {
+    const platform::WidgetCall call;
     QFileDialog dialog(m_parent ? m_parent->GetWidget() : nullptr);
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -7,7 +7,9 @@
 #include <QPixmap>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <memory>
 
+#include "platform/base/widget_call.h"
 #include "platform/gdi/image_list.h"
 #include "platform/msg/message_pos.h"
 
@@ -224,19 +226,26 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, int image, int selectedImage, HTRE
     if (!tree) return nullptr;
     QTreeWidgetItem* p = parent == TVI_ROOT ? tree->invisibleRootItem() : Item(parent);
     if (!p) return nullptr;
-    auto* item = new QTreeWidgetItem(p, QStringList(QString::fromUtf8(text ? text : "")));
+    // Made whole before the tree holds it: an item made with its parent is linked in before its
+    // own allocations, and one of those that fails would leave the parent holding a freed item.
+    auto item = std::make_unique<QTreeWidgetItem>(QStringList(QString::fromUtf8(text ? text : "")));
     item->setData(0, kImage, image);
     item->setData(0, kSelectedImage, selectedImage);
     item->setData(0, kStateImage, 0);
     item->setData(0, kData, QVariant::fromValue<qulonglong>(0));
     item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-    ShowImage(Handle(item));
-    return Handle(item);
+    ShowImage(Handle(item.get()));
+    const HTREEITEM added = Handle(item.get());
+    const platform::WidgetCall call;
+    p->addChild(item.get());
+    item.release();
+    return added;
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
     QTreeWidgetItem* item = Item(h);
     if (!item) return FALSE;
+    const platform::WidgetCall call;
     delete item;
     return TRUE;
 }

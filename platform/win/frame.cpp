@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <new>
 
 #include "platform/base/log.h"
 #include "platform/base/numeric_locale.h"
@@ -460,6 +461,23 @@ void CFrameWnd::UpdateMenuPopup(CMenu* popup) {
         ui.m_nID = id;
         ui.m_nIndex = static_cast<UINT>(i);
         ui.DoUpdate(this, TRUE);
+    }
+}
+
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // A command that another command sends fails with the one that sent it.
+    static int depth = 0;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } inside;
+    try {
+        return CWnd::OnCommand(wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        CWinApp* app = AfxGetApp();
+        if (depth > 1 || !app) throw;
+        app->OnCommandOutOfMemory(LOWORD(wParam));
+        return TRUE;
     }
 }
 

@@ -128,6 +128,9 @@ class CFrameWnd : public CWnd {
     void UpdateMenuPopup(CMenu* popup);
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override;
+    // A command that runs out of memory may have left anything half done: the outermost frame
+    // command hands it to the application (CWinApp::OnCommandOutOfMemory).
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
 
     // A control bar's widget joins the frame along its top or bottom edge; the bars of one edge
@@ -204,6 +207,12 @@ public:
     }
     // Runs the message loop until the main window is destroyed.
     virtual int Run();
+    // A command ran out of memory (called while std::bad_alloc is handled); the program decides
+    // how it goes on. By default the exception goes on, as any other that no one handles.
+    virtual void OnCommandOutOfMemory(UINT id) {
+        (void)id;
+        throw;
+    }
 
     // Profile values live under HKEY_CURRENT_USER\Software\<registry key>\<application>\<section>.
     void SetRegistryKey(LPCTSTR company);

@@ -1,0 +1,45 @@
+#pragma once
+// Fails one chosen allocation, as a program short of memory meets it, so that a test can fail each
+// allocation of a command in turn. The test program replaces the global operator new for it; the
+// hook counts only the allocations of the thread that armed it, and none made inside a marked call
+// into Qt's widgets (platform::WidgetCall): Qt is not safe against a failed allocation, so a
+// failure there could leave Qt itself broken, which the program does not claim to survive (it ends
+// with a recovery copy instead). The sanitizers bring their own allocators: there the hook is
+// absent.
+
+namespace testing_support {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAllocationsCanBeFailed = false;
+#else
+constexpr bool kAllocationsCanBeFailed = true;
+#endif
+
+class FailingAllocation {
+public:
+    FailingAllocation() = default;
+    ~FailingAllocation() { Disarm(); }
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+
+    // From now on the allocation numbered `failAt` (from 0; -1 for none) of this thread throws
+    // std::bad_alloc, once. `insideWidgetCalls` counts those inside the marked calls entered from
+    // then on instead, for a test of what the program does when Qt may be broken.
+    void Arm(long failAt, bool insideWidgetCalls = false);
+    void Disarm();
+    // Allocations counted since the arming.
+    long Counted() const { return m_counted; }
+    bool Failed() const { return m_failed; }
+
+    // Whether this allocation is the one to fail; counts it.
+    static bool Fails();
+
+private:
+    long m_failAt = -1;
+    bool m_insideWidgetCalls = false;
+    bool m_leftArmingCall = false;
+    long m_counted = 0;
+    bool m_failed = false;
+};
+
+}  // namespace testing_support
