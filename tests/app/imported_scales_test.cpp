@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <deque>
 #include <map>
 
 #include "RES/commands.h"
@@ -27,6 +28,7 @@
 #include "logger/settings.h"
 #include "models/graph_axis.h"
 #include "models/graph_tree.h"
+#include "models/sensor_units.h"
 #include "platform/activex/graph_control.h"
 #include "platform/activex/graph_layout.h"
 #include "platform/activex/graph_model.h"
@@ -78,13 +80,14 @@ struct Picture {
 
 class ImportedScales : public testing_support::ProgramTest {
 protected:
-    void Import(const char* name, const std::string& bytes) {
+    void Import(const char* name, const std::string& bytes, const CString& notice = CString()) {
         const CString path = env.File(name);
         QFile out(path.ToQString());
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes.data(), static_cast<qint64>(bytes.size()));
         out.close();
         modals.ExpectFileDialog(path);
+        if (!notice.IsEmpty()) modals.ExpectMessage(notice, IDOK);
         // The single-measurement mode asks before it clears; none of these projects is kept.
         if (doc->GetSettings()->m_recordingMode == 0 && doc->m_modified)
             modals.ExpectMessage(CVarnelDoc::kDataChangedText, IDNO);
@@ -171,7 +174,11 @@ protected:
         std::vector<CString> units;
         std::vector<size_t> group(n);
         for (size_t k = 0; k < n; ++k) {
-            const CString u = heldUnits ? HeldUnit(SetOf(k)) : SetOf(k)->m_unit;
+            // No unit says nothing of a quantity: such a column is a group of its own.
+            const CString u = SetOf(k)->m_unit.IsEmpty()
+                                  ? CString::Formatted("\x01%d", static_cast<int>(k))
+                              : heldUnits ? HeldUnit(SetOf(k))
+                                          : SetOf(k)->m_unit;
             const auto it = std::find(units.begin(), units.end(), u);
             group[k] = static_cast<size_t>(it - units.begin());
             if (it == units.end()) units.push_back(u);
@@ -357,6 +364,22 @@ TEST_F(ImportedScales, AFitLiesOnTheScaleOfTheCurveItFits) {
     ExpectEachOnItsScale("fit", "opened", nullptr, nullptr, {0, 1});
 }
 
+// A file without headings says nothing of its columns' quantities: each gets a scale shown for
+// it, and a small range is not drawn flat on a large one's.
+TEST_F(ImportedScales, ColumnsWithNoUnitGetAScaleEach) {
+    Import("bare.csv",
+           "0,0,2.9\r\n1,130,2.98\r\n2,260,3.06\r\n3,390,3.14\r\n4,520,3.22\r\n"
+           "5,650,3.3\r\n",
+           CVarnelDoc::kCsvNoHeadingText);
+    ASSERT_EQ(graph->m_plotCount, 2);
+    ASSERT_TRUE(SetOf(0)->m_unit.IsEmpty()) << SetOf(0)->m_unit;
+    ASSERT_TRUE(SetOf(1)->m_unit.IsEmpty()) << SetOf(1)->m_unit;
+    CString left, right;
+    ExpectEachOnItsScale("bare", "imported", &left, &right);
+    EXPECT_EQ(left, SetOf(0)->m_name + "()");
+    EXPECT_EQ(right, SetOf(1)->m_name + "()");
+}
+
 // A graph kept by an earlier version links every imported plot to one scale; shown from the
 // project it is drawn by today's rule, and what is saved keeps its layout.
 TEST_F(ImportedScales, AGraphSavedWithAllImportsLinkedShowsEachUnitOnItsScale) {
@@ -479,7 +502,8 @@ protected:
         ASSERT_TRUE(LoggerIdle());
         CSetupView& setup = *doc->GetSetupView();
         for (int k = 0; k < CSetupView::kSensors; ++k) {
-            const bool wanted = k == CSetupView::kTemperature || k == CSetupView::kPressure;
+            const bool wanted =
+                k == CSetupView::kTemperature || (k == CSetupView::kPressure && withPressure);
             if (setup.GetSwitch(k).GetValue() == wanted) continue;
             QWidget* w = setup.GetSwitch(k).GetControl()->GetWidget();
             QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
@@ -502,10 +526,12 @@ protected:
     void Run() {
         const int before = graph->m_plotCount;
         ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_LOGGER_RUN));
-        ASSERT_TRUE(Wait([&] { return doc->m_runInProgress && doc->m_currentRunCount == 2; }));
+        const int channels = withPressure ? 2 : 1;
+        ASSERT_TRUE(
+            Wait([&] { return doc->m_runInProgress && doc->m_currentRunCount == channels; }));
         ASSERT_TRUE(Wait([&] { return !doc->m_runInProgress; }));
         ASSERT_TRUE(LoggerIdle());
-        ASSERT_EQ(graph->m_plotCount, before + 2);
+        ASSERT_EQ(graph->m_plotCount, before + channels);
     }
     void Download() {
         modals.ExpectDialog(IDD_SELECTIVE_DOWNLOAD, [](CDialog& d) {
@@ -537,12 +563,20 @@ protected:
         while (k < p.state->plots.size() && SetOf(k)->m_inputKind != 255)
             ++k;
         if (!left || k == p.state->plots.size()) return NAN;
+        return LeftLabelAt(p, k, i);
+    }
+    // The value the left scale's labels give at the pixel where plot k's point i is drawn, on
+    // the axis of its own.
+    double LeftLabelAt(const Picture& p, size_t k, size_t i) const {
+        const pg::Axis* left = p.Scale(false);
+        if (!left) return NAN;
         const pg::Plot& plot = p.state->plots.at(k);
-        const double pixel = p.layout.Y(*left).ToPixel(plot.points->Y()[i]);
+        const double pixel = p.layout.Y(p.state->YAxisOf(plot)).ToPixel(plot.points->Y()[i]);
         return left->format.Apply(p.layout.Y(*left).FromPixel(pixel));
     }
 
     testing_support::SimulatedComPort qk{3, QkWithARun()};
+    bool withPressure = true;
 };
 
 struct Order {
@@ -587,13 +621,11 @@ TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
     ChooseTemperatureUnit(1);
     ExpectEachOnItsScale(o.name, "in F", &left, nullptr, {}, false, true);
     p = Take("imported scales " + std::string(o.name) + ", in F");
-    const bool fahrenheit = left ==
-                            "Temperature(\xC2\xB0"
-                            "F)";
-    if (o.runFirst) {
-        EXPECT_TRUE(fahrenheit) << left;
-    }
-    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), fahrenheit ? 68 : 20, 0.05);
+    // Whichever came first, the scale the run shares reads in the unit the settings choose.
+    EXPECT_EQ(left,
+              "Temperature(\xC2\xB0"
+              "F)");
+    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), 68, 0.05);
 
     ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
     const CString path = CVarnelDoc::GetProjectFolder() + "Beside.vnp";
@@ -607,10 +639,10 @@ TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
     ASSERT_EQ(doc->GetGraphView()->m_plotCount, 4);
     ExpectEachOnItsScale(o.name, "opened", &left, &right, {}, false, true);
     p = Take("imported scales " + std::string(o.name) + ", opened");
-    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), fahrenheit ? 68 : 20, 0.05);
+    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), 68, 0.05);
 
     // The run's curves unticked in the data map, and its Temperature ticked again: it finds no
-    // curve of its sensor and lies on the file's Temperature scale.
+    // curve of its sensor and lies on the file's Temperature scale, which now reads in °F.
     std::vector<const CDataTreeBrench*> run;
     for (size_t k = 0; k < 4; ++k)
         if (SetOf(k)->m_inputKind != 255) run.push_back(SetOf(k));
@@ -623,7 +655,9 @@ TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
     ExpectEachOnItsScale(o.name, "ticked again", &left, &right, {}, false, true);
     EXPECT_EQ(left,
               "Temperature(\xC2\xB0"
-              "C)");
+              "F)");
+    p = Take("imported scales " + std::string(o.name) + ", ticked again");
+    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), 68, 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, RunAndFile,
@@ -638,22 +672,159 @@ INSTANTIATE_TEST_SUITE_P(Orders, RunAndFile,
                              return name;
                          });
 
-// A file's temperature in °F is not the run's °C, though the run is shown in °F: the file's
-// curve keeps a scale of its own.
-TEST_F(RunBesideFile, AFileColumnInFahrenheitKeepsItsOwnScaleBesideARunShownInFahrenheit) {
-    ChooseTemperatureUnit(1);
-    ASSERT_NO_FATAL_FAILURE(Run());
-    ASSERT_NO_FATAL_FAILURE(Import("fahrenheit.csv",
-                                   "Time (s),Temperature (\xC2\xB0"
-                                   "F)\r\n0,68\r\n0.02,72\r\n0.04,76\r\n"
-                                   "0.06,80\r\n0.08,84\r\n0.1,86\r\n"));
-    ASSERT_EQ(graph->m_plotCount, 3);
-    CString left, right;
-    ExpectEachOnItsScale("fahrenheit", "imported", &left, &right, {}, false, true);
-    EXPECT_EQ(left,
-              "Temperature(\xC2\xB0"
-              "F)");
-    EXPECT_EQ(right.Find("Pressure("), 0) << right;
+struct UnitCase {
+    const char* name;
+    const char* file;  // a column of Temperature in the file's unit
+    bool runFirst;
+    int settingsUnit;  // 0 °C, 1 °F
+    bool withPressure;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+// 90, 80, 70, 59, 43.5, 35.5 °C.
+const char* const kFahrenheitFile =
+    "Time (s),Temperature (\xC2\xB0"
+    "F)\r\n0,194\r\n0.02,176\r\n0.04,158\r\n0.06,138.2\r\n0.08,110.3\r\n0.1,95.9\r\n";
+const char* const kKelvinFile =
+    "Time (s),Temperature (K)\r\n0,363.15\r\n0.02,353.15\r\n0.04,343.15\r\n"
+    "0.06,332.15\r\n0.08,316.65\r\n0.1,308.65\r\n";
+const std::vector<double> kFileCelsius = {90, 80, 70, 59, 43.5, 35.5};
+
+class RunBesideAFileInAnotherUnit : public RunBesideFile,
+                                    public testing::WithParamInterface<UnitCase> {
+protected:
+    void SetUp() override {
+        withPressure = GetParam().withPressure;
+        RunBesideFile::SetUp();
+    }
+    // The Temperature scale is the left one, under the unit the settings choose; the file's curve
+    // and the run's are read against its labels at their true values, and drawn there.
+    void ExpectAtTrueValues(const std::string& when) {
+        SCOPED_TRACE(when);
+        const UnitCase& c = GetParam();
+        const Picture p = Take("units " + std::string(c.name) + ", " + when);
+        EXPECT_EQ(p.ScaleCount(), c.withPressure ? 2 : 1);
+        const pg::Axis* left = p.Scale(false);
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->caption,
+                  "Temperature(" + UnitText(SensorQuantity::Temperature, c.settingsUnit) + ")");
+        const double span =
+            std::fabs(left->format.Apply(left->max) - left->format.Apply(left->min));
+        int files = 0, runs = 0;
+        for (size_t k = 0; k < static_cast<size_t>(graph->m_plotCount); ++k) {
+            const CDataTreeBrench* d = SetOf(k);
+            if (d->m_name != "Temperature") continue;
+            SCOPED_TRACE(d->m_unit.GetString());
+            const bool file = d->m_inputKind == 255;
+            (file ? files : runs) += 1;
+            const pg::Plot& plot = p.state->plots.at(k);
+            ExpectOnScale(p, k, p.state->YAxisOf(plot));
+            for (size_t i = 0; i < plot.points->Size(); ++i) {
+                const double celsius = file ? kFileCelsius.at(i) : plot.points->Y()[i];
+                const double expected = ConvertTemperatureValue(celsius, c.settingsUnit);
+                EXPECT_NEAR(LeftLabelAt(p, k, i), expected, span / 400) << "point " << i;
+            }
+        }
+        EXPECT_EQ(files, 1);
+        EXPECT_EQ(runs, 1);
+    }
+    // The statistics of the file's curve, in the scale's unit.
+    void ExpectStatisticsInTheScalesUnit() {
+        const UnitCase& c = GetParam();
+        size_t k = 0;
+        while (k < static_cast<size_t>(graph->m_plotCount) && SetOf(k)->m_inputKind != 255)
+            ++k;
+        ASSERT_LT(k, static_cast<size_t>(graph->m_plotCount));
+        const CDispatchDriver cursors = graph->GetGraph().GetCursors();
+        for (auto [cursor, index] : {std::pair{2L, 0L}, std::pair{3L, 5L}}) {
+            ASSERT_EQ(cursors.Item(cursor).SetProperty(8, VarI4(static_cast<LONG>(k + 1))), S_OK);
+            ASSERT_EQ(cursors.Item(cursor).SetLong(6, index), S_OK);
+        }
+        graph->m_cursorCount = 2;
+        graph->m_cursorAPlot = static_cast<SHORT>(k);
+        ASSERT_TRUE(testing_support::UseCommand(*frame, ID_STATISTICS));
+        const CString text = graph->GetFrame()->m_readoutText;
+        const int at = text.Find("Max. = ");
+        ASSERT_GE(at, 0) << text;
+        EXPECT_NEAR(std::atof(text.GetString() + at + 7),
+                    ConvertTemperatureValue(kFileCelsius.front(), c.settingsUnit), 0.01)
+            << text;
+        graph->HideCursors();
+    }
+};
+
+// A file's temperature in °F or K shares the scale of the run's Temperature and lies at its true
+// value read in the unit the settings choose, whichever was shown first, with or without the
+// run's Pressure beside it, and so again after the project is saved and opened, and when a graph
+// kept by an earlier version, which gave the file's curve a scale of its own, is shown.
+TEST_P(RunBesideAFileInAnotherUnit, TheFilesCurveLiesAtItsTrueValueOnTheRunsScale) {
+    const UnitCase& c = GetParam();
+    ChooseTemperatureUnit(c.settingsUnit);
+    if (c.runFirst) {
+        ASSERT_NO_FATAL_FAILURE(Run());
+    }
+    ASSERT_NO_FATAL_FAILURE(Import("other unit.csv", c.file));
+    if (!c.runFirst) {
+        ASSERT_NO_FATAL_FAILURE(Run());
+    }
+    ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
+    ExpectAtTrueValues("shown");
+    ASSERT_NO_FATAL_FAILURE(ExpectStatisticsInTheScalesUnit());
+
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
+    const CString path = CVarnelDoc::GetProjectFolder() + "Units.vnp";
+    modals.ExpectFileDialog(path);
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE));
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_NEW_PROJECT));
+    ASSERT_EQ(graph->m_plotCount, 0);
+    modals.ExpectFileDialog(path);
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_OPEN));
+    ASSERT_EQ(modals.Pending(), 0u);
+    ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
+    ExpectAtTrueValues("opened");
+    ASSERT_NO_FATAL_FAILURE(ExpectStatisticsInTheScalesUnit());
+
+    // As an earlier version kept it: no plot linked to the file's.
+    CGraphTreeBrench* saved = graph->m_currentGraph;
+    ASSERT_NE(saved, nullptr);
+    for (int q = 0; q < graph->m_plotCount; ++q)
+        if (saved->m_plots[q].dataSet && saved->m_plots[q].dataSet->m_inputKind == 255)
+            for (int o = 0; o < graph->m_plotCount; ++o) {
+                saved->m_plots[q].RemoveLink(o);
+                saved->m_plots[o].RemoveLink(q);
+            }
+    const DWORD item = saved->m_item;
+    graph->RefreshGraph(TRUE);
+    tree->DisplayGraph(tree->FindGraphItem(item));
+    ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
+    ExpectAtTrueValues("kept by an earlier version");
+}
+
+std::vector<UnitCase> UnitCases() {
+    std::vector<UnitCase> out;
+    for (bool kelvin : {false, true})
+        for (bool runFirst : {true, false})
+            for (int unit : {0, 1})
+                for (bool pressure : {false, true}) {
+                    static std::deque<std::string> names;
+                    names.push_back(std::string(kelvin ? "K" : "F") + " file " +
+                                    (runFirst ? "after" : "before") + " the run in " +
+                                    (unit ? "F" : "C") + (pressure ? " with Pressure" : " alone"));
+                    out.push_back({names.back().c_str(), kelvin ? kKelvinFile : kFahrenheitFile,
+                                   runFirst, unit, pressure});
+                }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RunBesideAFileInAnotherUnit, testing::ValuesIn(UnitCases()),
+                         [](const testing::TestParamInfo<UnitCase>& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 }  // namespace
