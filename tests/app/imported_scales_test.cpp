@@ -22,6 +22,7 @@
 #include "app/varnel_doc.h"
 #include "displays/graph/graph_frame.h"
 #include "displays/graph/graph_view.h"
+#include "displays/table/table_view.h"
 #include "experiment/setup_view.h"
 #include "logger/dorvik.h"
 #include "logger/helpers.h"
@@ -731,6 +732,47 @@ protected:
         EXPECT_EQ(files, 1);
         EXPECT_EQ(runs, 1);
     }
+    // Every Temperature column of the table gives its values in the unit its heading names: the
+    // file's in its own, the run's in the one the settings choose.
+    void ExpectTableValuesUnderTheirUnits() {
+        const UnitCase& c = GetParam();
+        const CTableView* table = doc->GetTableView();
+        ASSERT_NE(table, nullptr);
+        CGridCtrl& grid = *table->GetGrid();
+        std::vector<double> run;
+        for (size_t k = 0; k < static_cast<size_t>(graph->m_plotCount); ++k)
+            if (SetOf(k)->m_name == "Temperature" && SetOf(k)->m_inputKind != 255)
+                run = *SetOf(k)->m_y;
+        const auto among = [](const std::vector<double>& values, double v) {
+            return std::any_of(values.begin(), values.end(),
+                               [v](double w) { return std::fabs(v - w) < 0.01; });
+        };
+        int files = 0, runs = 0;
+        for (int col = 0; col < grid.GetColumnCount(); ++col) {
+            const CString heading = grid.GetItemText(1, col);
+            if (heading.Find("Temperature (") != 0) continue;
+            SCOPED_TRACE(heading.GetString());
+            const CString unit = heading.Mid(13, heading.GetLength() - 14);
+            SensorQuantity q = SensorQuantity::Other;
+            int u = 0;
+            ASSERT_TRUE(UnitOfText(unit, q, u));
+            bool file = true, logged = true;
+            for (int row = 2; row < grid.GetRowCount(); ++row) {
+                const CString text = grid.GetItemText(row, col);
+                if (text.IsEmpty()) continue;
+                const double celsius = ConvertTemperatureToCelsius(std::atof(text.GetString()), u);
+                file = file && among(kFileCelsius, celsius);
+                logged = logged && among(run, celsius);
+            }
+            EXPECT_TRUE(file != logged) << "values of neither curve, or of both";
+            if (logged) {
+                EXPECT_EQ(u, c.settingsUnit);
+            }
+            (file ? files : runs) += 1;
+        }
+        EXPECT_EQ(files, 1);
+        EXPECT_EQ(runs, 1);
+    }
     // The statistics of the file's curve, in the scale's unit.
     void ExpectStatisticsInTheScalesUnit() {
         const UnitCase& c = GetParam();
@@ -773,6 +815,7 @@ TEST_P(RunBesideAFileInAnotherUnit, TheFilesCurveLiesAtItsTrueValueOnTheRunsScal
     ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
     ExpectAtTrueValues("shown");
     ASSERT_NO_FATAL_FAILURE(ExpectStatisticsInTheScalesUnit());
+    ASSERT_NO_FATAL_FAILURE(ExpectTableValuesUnderTheirUnits());
 
     ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
     const CString path = CVarnelDoc::GetProjectFolder() + "Units.vnp";
