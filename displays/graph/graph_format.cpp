@@ -31,7 +31,7 @@ CString EntryText(const CGraphView& view, int entry) {
 
 // The units an entry's limits are shown in: those its axis reads in.
 ValueUnits EntryUnits(const CGraphView& view, int entry) {
-    if (entry == 0) return view.UnitsOf(view.m_yVsX ? view.m_xAxis.dataSet : nullptr);
+    if (entry == 0) return view.XSetUnits();
     return view.PlotUnits(entry - 1);
 }
 

@@ -489,6 +489,12 @@ ValueUnits CGraphView::UnitsOf(const CDataTreeBrench* ds) const {
     return SensorValueUnits(ds, s ? s->m_temperatureUnit : 0, s ? s->m_pressureUnit : 0);
 }
 
+ValueUnits CGraphView::XSetUnits() const {
+    const CSettings* s = Settings();
+    return SensorValueUnits(m_yVsX ? m_xAxis.dataSet : nullptr, s ? s->m_temperatureUnit : 0,
+                            s ? s->m_pressureUnit : 0);
+}
+
 void CGraphView::ConvertRange(int from, int to, double& lo, double& hi) const {
     if (from < 0 || to < 0 || from >= kMaxPlots || to >= kMaxPlots) return;
     int a = 0, b = 0;

@@ -61,6 +61,9 @@ public:
     ValueUnits PlotUnits(int position) const;
     // The same of a data set: its plot's, or its own when it is not plotted.
     ValueUnits UnitsOf(const CDataTreeBrench* dataSet) const;
+    // How the X set's values read on the X axis of a Y-versus-X graph: a logged temperature or
+    // pressure in the unit the settings choose, any other set in its own.
+    ValueUnits XSetUnits() const;
     void LinkNewPlot(int position);
     void LinkRelatedPlots(const CDataTreeBrench* dataSet);
 

@@ -200,6 +200,17 @@ void CGraphView::ScaleAxisToData(int axis, LONG first, LONG last, int mode) {
     if (mode == 0) {
         ds->m_rangeMin = lo;
         ds->m_rangeMax = hi;
+        // Every set on the scale is drawn over that range: each keeps it, in its own values, so
+        // that a project saved now shows and saves again as it was.
+        for (int i = 0; i < r.linkCount; ++i) {
+            const int l = r.links[i];
+            CDataTreeBrench* linked = l >= 0 && l < m_plotCount ? m_plots[l].dataSet : nullptr;
+            if (!linked || linked->IsExperiment() || !m_plots[l].yAutoscale) continue;
+            double llo = lo, lhi = hi;
+            ConvertRange(p, l, llo, lhi);
+            linked->m_rangeMin = llo;
+            linked->m_rangeMax = lhi;
+        }
         graph_axis::AddMargin(lo, hi);
     } else if (!(hi > lo)) {
         graph_axis::AddMargin(lo, hi);
@@ -329,10 +340,7 @@ void CGraphView::UpdateXSetAxis() {
     const CDataTreeBrench* xs = m_yVsX ? m_xAxis.dataSet : nullptr;
     if (!xs || xs->IsExperiment()) return;
     CString caption;
-    const CSettings* s = Settings();
-    if (!UnitAxisLook(xs,
-                      SensorValueUnits(xs, s ? s->m_temperatureUnit : 0, s ? s->m_pressureUnit : 0),
-                      true, m_xAxis.decimals, m_xLabelFormat, caption)) {
+    if (!UnitAxisLook(xs, XSetUnits(), true, m_xAxis.decimals, m_xLabelFormat, caption)) {
         // The X set's own values: no time scale left over from the time axis.
         m_xLabelFormat = YFormat(m_xAxis.decimals);
         caption = xs->m_name + "(" + xs->m_unit + ")";

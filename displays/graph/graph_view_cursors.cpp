@@ -128,7 +128,7 @@ void CGraphView::OnCursorMoved(LONG, double, double, LONG, bool) {
 
 CString CGraphView::ReadoutComment(const CDataTreeBrench& ds) const {
     const CDataTreeBrench* xSet = m_yVsX ? m_xAxis.dataSet : nullptr;
-    return ShownFitEquation(ds, xSet, UnitsOf(&ds), UnitsOf(xSet));
+    return ShownFitEquation(ds, xSet, UnitsOf(&ds), XSetUnits());
 }
 
 void CGraphView::UpdateCursorReadout() {
@@ -169,7 +169,7 @@ void CGraphView::UpdateCursorReadout() {
     a.y = yUnits.Shown(a.y);
     b.y = yUnits.Shown(b.y);
     const CString yUnit = "(" + yUnits.text + ")";
-    const ValueUnits xUnits = UnitsOf(yVsX ? xSet : nullptr);
+    const ValueUnits xUnits = XSetUnits();
     if (yVsX) {
         a.x = xUnits.Shown(a.x);
         b.x = xUnits.Shown(b.x);

@@ -568,8 +568,8 @@ protected:
     }
     // The value the left scale's labels give at the pixel where plot k's point i is drawn, on
     // the axis of its own.
-    double LeftLabelAt(const Picture& p, size_t k, size_t i) const {
-        const pg::Axis* left = p.Scale(false);
+    double LeftLabelAt(const Picture& p, size_t k, size_t i, bool right = false) const {
+        const pg::Axis* left = p.Scale(right);
         if (!left) return NAN;
         const pg::Plot& plot = p.state->plots.at(k);
         const double pixel = p.layout.Y(p.state->YAxisOf(plot)).ToPixel(plot.points->Y()[i]);
@@ -672,6 +672,30 @@ INSTANTIATE_TEST_SUITE_P(Orders, RunAndFile,
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });
+
+// A file's pressure in psi ("PSI" in its heading) shares the run's Pressure scale on the right and
+// lies at its true value in kPa.
+TEST_F(RunBesideFile, AFilesPressureInPsiLiesAtItsTrueValueOnTheRunsScale) {
+    ASSERT_NO_FATAL_FAILURE(Run());
+    const std::vector<double> psi = {14.7, 15, 15.2, 15.4, 15.5, 15.6};
+    std::string file = "Time (s),Pressure (PSI)\r\n";
+    for (size_t i = 0; i < psi.size(); ++i)
+        file += CString::Formatted("%g,%g\r\n", 0.02 * static_cast<double>(i), psi[i]).GetString();
+    ASSERT_NO_FATAL_FAILURE(Import("psi.csv", file));
+    ASSERT_EQ(graph->m_plotCount, 3);
+    const Picture p = Take("units psi beside the run");
+    ASSERT_EQ(p.ScaleCount(), 2);
+    const pg::Axis* right = p.Scale(true);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->caption, "Pressure(kPa)");
+    const double span =
+        std::fabs(right->format.Apply(right->max) - right->format.Apply(right->min));
+    const size_t k = 2;
+    ASSERT_EQ(SetOf(k)->m_inputKind, 255);
+    ExpectOnScale(p, k, p.state->YAxisOf(p.state->plots.at(k)));
+    for (size_t i = 0; i < psi.size(); ++i)
+        EXPECT_NEAR(LeftLabelAt(p, k, i, true), psi[i] / 0.1450377, span / 400) << "point " << i;
+}
 
 struct UnitCase {
     const char* name;
@@ -829,6 +853,25 @@ TEST_P(RunBesideAFileInAnotherUnit, TheFilesCurveLiesAtItsTrueValueOnTheRunsScal
     ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
     ExpectAtTrueValues("opened");
     ASSERT_NO_FATAL_FAILURE(ExpectStatisticsInTheScalesUnit());
+    // Shown on today's scales, the graph is kept as it was saved.
+    const CString again = CVarnelDoc::GetProjectFolder() + "Units again.vnp";
+    modals.ExpectFileDialog(again);
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE_AS));
+    ASSERT_EQ(modals.Pending(), 0u);
+    const auto bytes = [](const CString& file) {
+        QFile in(file.ToQString());
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray written = bytes(path), resaved = bytes(again);
+    EXPECT_FALSE(written.isEmpty());
+    size_t differs = 0;
+    while (differs < static_cast<size_t>(std::min(written.size(), resaved.size())) &&
+           written[differs] == resaved[differs])
+        ++differs;
+    EXPECT_TRUE(written == resaved)
+        << "sizes " << written.size() << " and " << resaved.size() << ", first difference at byte "
+        << differs << ": " << written.mid(differs, 40).toHex().toStdString() << " / "
+        << resaved.mid(differs, 40).toHex().toStdString();
 
     // As an earlier version kept it: no plot linked to the file's.
     CGraphTreeBrench* saved = graph->m_currentGraph;
