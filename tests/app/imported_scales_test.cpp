@@ -797,8 +797,8 @@ protected:
         EXPECT_EQ(files, 1);
         EXPECT_EQ(runs, 1);
     }
-    // The statistics of the file's curve, in the scale's unit.
-    void ExpectStatisticsInTheScalesUnit() {
+    // The statistics and the area of the file's curve, in the scale's unit.
+    void ExpectReadersInTheScalesUnit() {
         const UnitCase& c = GetParam();
         size_t k = 0;
         while (k < static_cast<size_t>(graph->m_plotCount) && SetOf(k)->m_inputKind != 255)
@@ -818,6 +818,20 @@ protected:
         EXPECT_NEAR(std::atof(text.GetString() + at + 7),
                     ConvertTemperatureValue(kFileCelsius.front(), c.settingsUnit), 0.01)
             << text;
+
+        // The area between the cursors, 0.02 s a sample, the first one's value not counted.
+        ASSERT_TRUE(testing_support::UseCommand(*frame, ID_AREA));
+        const CString area = graph->GetFrame()->m_readoutText;
+        double expected = 0;
+        for (size_t i = 1; i < kFileCelsius.size(); ++i)
+            expected += ConvertTemperatureValue(kFileCelsius[i], c.settingsUnit) * 0.02;
+        ASSERT_EQ(area.Find("Area = "), 0) << area;
+        EXPECT_NEAR(std::atof(area.GetString() + 7), expected, 0.01) << area;
+        EXPECT_GE(
+            area.Find("(" + UnitText(SensorQuantity::Temperature, c.settingsUnit) + "\xC2\xB7s)"),
+            0)
+            << area;
+        ASSERT_TRUE(testing_support::UseCommand(*frame, ID_AREA));
         graph->HideCursors();
     }
 };
@@ -838,7 +852,7 @@ TEST_P(RunBesideAFileInAnotherUnit, TheFilesCurveLiesAtItsTrueValueOnTheRunsScal
     }
     ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
     ExpectAtTrueValues("shown");
-    ASSERT_NO_FATAL_FAILURE(ExpectStatisticsInTheScalesUnit());
+    ASSERT_NO_FATAL_FAILURE(ExpectReadersInTheScalesUnit());
     ASSERT_NO_FATAL_FAILURE(ExpectTableValuesUnderTheirUnits());
 
     ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
@@ -852,7 +866,7 @@ TEST_P(RunBesideAFileInAnotherUnit, TheFilesCurveLiesAtItsTrueValueOnTheRunsScal
     ASSERT_EQ(modals.Pending(), 0u);
     ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
     ExpectAtTrueValues("opened");
-    ASSERT_NO_FATAL_FAILURE(ExpectStatisticsInTheScalesUnit());
+    ASSERT_NO_FATAL_FAILURE(ExpectReadersInTheScalesUnit());
     // Shown on today's scales, the graph is kept as it was saved.
     const CString again = CVarnelDoc::GetProjectFolder() + "Units again.vnp";
     modals.ExpectFileDialog(again);
