@@ -20,12 +20,6 @@ int SampleCount(const CDataTreeBrench& set) {
 
 constexpr double kLineTolerance = 1e-9;
 
-// Whether the chosen units show the data set's values as other numbers.
-bool Converts(const CDataTreeBrench* set, int temperatureUnit, int pressureUnit) {
-    return set && (ToShownValue(set, 0, temperatureUnit, pressureUnit) != 0 ||
-                   ToShownValue(set, 1, temperatureUnit, pressureUnit) != 1);
-}
-
 }  // namespace
 
 bool FitLine(std::span<const double> x, std::span<const double> y, LineFitStruct& fit) {
@@ -119,13 +113,11 @@ bool ComputeLinearFit(const CDataTreeBrench& set, const CDataTreeBrench* xSet, i
 }
 
 CString ShownFitEquation(const CDataTreeBrench& fit, const CDataTreeBrench* xSet,
-                         int temperatureUnit, int pressureUnit) {
+                         const ValueUnits& units, const ValueUnits& xUnits) {
     const CString& made = fit.m_comment;
     if (fit.IsExperiment() || made.Find(kFitEquationPrefix) != 0) return made;
     if (xSet && xSet->IsExperiment()) return made;
-    if (!Converts(&fit, temperatureUnit, pressureUnit) &&
-        !Converts(xSet, temperatureUnit, pressureUnit))
-        return made;
+    if (!units.Converts() && !(xSet && xUnits.Converts())) return made;
     const CDataArray& xs = *fit.m_x;
     const CDataArray& ys = *fit.m_y;
     const double interval = RateInfo(fit.m_rateCode).intervalSeconds;
@@ -138,10 +130,10 @@ CString ShownFitEquation(const CDataTreeBrench& fit, const CDataTreeBrench* xSet
                 graph_axis::ValueAtSample(xSet->m_x->data(), xSet->m_y->data(),
                                           std::min(xSet->m_x->size(), xSet->m_y->size()), xs[k]);
             if (!std::isfinite(v)) continue;
-            x = ToShownValue(xSet, v, temperatureUnit, pressureUnit);
+            x = xUnits.Shown(v);
         }
         px.push_back(x);
-        py.push_back(ToShownValue(&fit, ys[k], temperatureUnit, pressureUnit));
+        py.push_back(units.Shown(ys[k]));
     }
     LineFitStruct line;
     if (!FitLine(px, py, line)) return made;

@@ -44,10 +44,10 @@ struct LinearFitSeries {
 bool ComputeLinearFit(const CDataTreeBrench& dataSet, const CDataTreeBrench* xDataSet, int first,
                       int last, double intervalSeconds, LinearFitSeries& out);
 
-// A fitted line's text as the graph shows it: the equation of its series with the values in the
-// chosen temperature or pressure unit, against time in seconds or, with `xDataSet`, against that
-// data set's values in their chosen unit. The text it was made with when no unit changes it, when
+// A fitted line's text as the graph shows it: the equation of its series with the values read in
+// `units`, against time in seconds or, with `xDataSet`, against that data set's values read in
+// `xUnits`. The text it was made with when no unit changes it, when
 // it holds no equation, or when its series is not that straight line there (a fit shown against
 // another axis than the one it was fitted on).
 CString ShownFitEquation(const CDataTreeBrench& fit, const CDataTreeBrench* xDataSet,
-                         int temperatureUnit, int pressureUnit);
+                         const ValueUnits& units, const ValueUnits& xUnits);

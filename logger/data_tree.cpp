@@ -8,17 +8,6 @@
 
 namespace {
 
-// The unit text that goes with ToShownValue.
-CString DisplayUnit(const CDataTreeBrench* dataSet, int temperatureUnit, int pressureUnit) {
-    CString unit = dataSet->m_unit;
-    CString expression;
-    if (IsTemperatureSensor(dataSet))
-        ConvertTemperature(0, temperatureUnit, expression, unit);
-    else if (IsPressureSensor(dataSet))
-        ConvertPressure(0, pressureUnit, expression, unit);
-    return unit;
-}
-
 CString SlopeNotAvailable() {
     return CString::Formatted("  %s", "Slope N/A");
 }
@@ -84,15 +73,12 @@ CString CDataTreeBrench::FormatValueText(double value, int extraDecimals) {
     return FormatNumber(value, extraDecimals);
 }
 
-CString CDataTreeBrench::GetStatisticsText(int temperatureUnit, int pressureUnit, int first,
-                                           int last) const {
+CString CDataTreeBrench::GetStatisticsText(const ValueUnits& units, int first, int last) const {
     double minimum = 0, maximum = 0, mean = 0, deviation = 0;
     const int count = GetYCount();
     if (count > 0) {
         ClampIndexRange(first, last, count);
-        const auto y = [&](int i) {
-            return ToShownValue(this, (*m_y)[i], temperatureUnit, pressureUnit);
-        };
+        const auto y = [&](int i) { return units.Shown((*m_y)[i]); };
         // The extremes start from the first value: any fixed start would be wrong for some data.
         minimum = maximum = y(first);
         double sum = 0;
@@ -116,7 +102,7 @@ CString CDataTreeBrench::GetStatisticsText(int temperatureUnit, int pressureUnit
                               FormatValueText(deviation, 2));
 }
 
-CString CDataTreeBrench::GetAreaText(int temperatureUnit, int pressureUnit, int first, int last,
+CString CDataTreeBrench::GetAreaText(const ValueUnits& units, int first, int last,
                                      const CDataTreeBrench* xDataSet) const {
     const int count = GetYCount();
     if (count == 0 || (xDataSet && xDataSet->GetYCount() == 0) || first == last) return "0";
@@ -126,43 +112,39 @@ CString CDataTreeBrench::GetAreaText(int temperatureUnit, int pressureUnit, int 
     double area = 0;
     // The value at the left end of the range is not counted.
     for (int i = first + 1; i <= last; ++i)
-        area += ToShownValue(this, (*m_y)[i], temperatureUnit, pressureUnit) * interval;
+        area += units.Shown((*m_y)[i]) * interval;
     // Flow in litres per minute.
     if (m_inputKind == 0 && m_sensorId == 8)
         return CString::Formatted("%s = %s (%s)", "Area", FormatValueText(area / 60, 2), "L");
     return CString::Formatted("%s = %s (%s\xC2\xB7s)", "Area", FormatValueText(area, 2),
-                              DisplayUnit(this, temperatureUnit, pressureUnit));
+                              units.text);
 }
 
-CString CDataTreeBrench::GetSlopeText(int index, int temperatureUnit, int pressureUnit) const {
+CString CDataTreeBrench::GetSlopeText(int index, const ValueUnits& units) const {
     if (index < 1 || index + 1 >= GetYCount() || index + 1 >= GetXCount())
         return SlopeNotAvailable();
     const CDataArray& x = *m_x;
     const CDataArray& y = *m_y;
-    const double rise = ToShownValue(this, y[index + 1], temperatureUnit, pressureUnit) -
-                        ToShownValue(this, y[index - 1], temperatureUnit, pressureUnit);
+    const double rise = units.Shown(y[index + 1]) - units.Shown(y[index - 1]);
     const double run = (x[index + 1] - x[index - 1]) * RateInfo(m_rateCode).intervalSeconds;
     if (run == 0) return SlopeNotAvailable();
     return CString::Formatted("  %s = %s(%s/s)", "Slope", FormatValueText(rise / run, 2),
-                              DisplayUnit(this, temperatureUnit, pressureUnit));
+                              units.text);
 }
 
 CString CDataTreeBrench::GetSlopeTextXY(int index, const CDataArray* xValues, const CString& xUnit,
-                                        const CDataTreeBrench* xDataSet, int temperatureUnit,
-                                        int pressureUnit) const {
+                                        const ValueUnits& xUnits, const ValueUnits& units) const {
     if (!xValues || index < 1 || index + 1 >= GetYCount() ||
         index + 1 >= static_cast<int>(xValues->size()))
         return SlopeNotAvailable();
     const CDataArray& x = *xValues;
     const CDataArray& y = *m_y;
-    const double rise = ToShownValue(this, y[index + 1], temperatureUnit, pressureUnit) -
-                        ToShownValue(this, y[index - 1], temperatureUnit, pressureUnit);
-    const double run = ToShownValue(xDataSet, x[index + 1], temperatureUnit, pressureUnit) -
-                       ToShownValue(xDataSet, x[index - 1], temperatureUnit, pressureUnit);
+    const double rise = units.Shown(y[index + 1]) - units.Shown(y[index - 1]);
+    const double run = xUnits.Shown(x[index + 1]) - xUnits.Shown(x[index - 1]);
     // A neighbour without an X (a sample the X set lacks) gives no slope either.
     if (run == 0 || !std::isfinite(run)) return SlopeNotAvailable();
     return CString::Formatted("  %s = %s(%s/%s)", "Slope", FormatValueText(rise / run, 2),
-                              DisplayUnit(this, temperatureUnit, pressureUnit), xUnit);
+                              units.text, xUnit);
 }
 
 // ---- CDataTreeList ----

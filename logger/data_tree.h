@@ -11,6 +11,7 @@
 
 #include "logger/precise_time.h"
 #include "models/graph_text_annotation.h"
+#include "models/sensor_units.h"
 #include "platform/base/cstring.h"
 #include "platform/base/sparse_texts.h"
 #include "platform/base/types.h"
@@ -51,21 +52,19 @@ public:
     void ForgetRange();
 
     // "Min. = ..., Max. = ..., Average = ..., Std. Dev. = ..." over the y values first..last (put
-    // in order and clamped; -1 and -1 for all), converted to the chosen unit for a temperature or
-    // pressure series. One value has deviation 0; no values give zeros.
-    CString GetStatisticsText(int temperatureUnit, int pressureUnit, int first, int last) const;
-    // The area under y over first..last in value-seconds, y converted to the chosen unit for a
-    // temperature or pressure series. "0" without values, with an x data set that has none, or
-    // for a range of one sample.
-    CString GetAreaText(int temperatureUnit, int pressureUnit, int first, int last,
+    // in order and clamped; -1 and -1 for all), read in `units`. One value has deviation 0; no
+    // values give zeros.
+    CString GetStatisticsText(const ValueUnits& units, int first, int last) const;
+    // The area under y over first..last in value-seconds, y read in `units`. "0" without values,
+    // with an x data set that has none, or for a range of one sample.
+    CString GetAreaText(const ValueUnits& units, int first, int last,
                         const CDataTreeBrench* xDataSet) const;
-    // The central slope at `index` per second, or "Slope N/A".
-    CString GetSlopeText(int index, int temperatureUnit, int pressureUnit) const;
-    // The central slope at `index` against the values of another data set (`xValues`, converted
-    // by the kind of `xDataSet` when given), or "Slope N/A".
+    // The central slope at `index` per second, y read in `units`, or "Slope N/A".
+    CString GetSlopeText(int index, const ValueUnits& units) const;
+    // The central slope at `index` against the values of another data set (`xValues`, read in
+    // `xUnits`), or "Slope N/A".
     CString GetSlopeTextXY(int index, const CDataArray* xValues, const CString& xUnit,
-                           const CDataTreeBrench* xDataSet, int temperatureUnit,
-                           int pressureUnit) const;
+                           const ValueUnits& xUnits, const ValueUnits& units) const;
     // The number texts of the three tools: as many decimals as there are zeros after the point
     // (at most 5) plus `extraDecimals`; a whole number as an integer.
     static CString FormatValueText(double value, int extraDecimals);

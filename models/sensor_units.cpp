@@ -1,5 +1,6 @@
 #include "models/sensor_units.h"
 
+#include "logger/data_tree.h"
 #include "logger/helpers.h"
 #include "logger/settings.h"
 
@@ -53,4 +54,60 @@ double ConvertBetweenUnits(SensorQuantity q, double value, int from, int to) {
     if (q == SensorQuantity::Pressure)
         return ConvertPressureValue(ConvertPressureToKPa(value, from), to);
     return value;
+}
+
+bool UnitOfText(const CString& text, SensorQuantity& q, int& unit) {
+    if (text.IsEmpty()) return false;
+    for (int u = 0; u < 3; ++u)
+        if (text.CompareNoCase(UnitText(SensorQuantity::Temperature, u)) == 0) {
+            q = SensorQuantity::Temperature;
+            unit = u;
+            return true;
+        }
+    if (text.CompareNoCase("K") == 0) {
+        q = SensorQuantity::Temperature;
+        unit = 2;
+        return true;
+    }
+    for (int u = 0; u < 6; ++u)
+        if (text.CompareNoCase(UnitText(SensorQuantity::Pressure, u)) == 0) {
+            q = SensorQuantity::Pressure;
+            unit = u;
+            return true;
+        }
+    return false;
+}
+
+CString UnitText(SensorQuantity q, int unit) {
+    CString expression, text;
+    if (q == SensorQuantity::Temperature) ConvertTemperature(0, unit, expression, text);
+    if (q == SensorQuantity::Pressure) ConvertPressure(0, unit, expression, text);
+    return text;
+}
+
+double ValueUnits::Shown(double value) const {
+    return ConvertBetweenUnits(quantity, value, held, shown);
+}
+
+double ValueUnits::Held(double value) const {
+    return ConvertBetweenUnits(quantity, value, shown, held);
+}
+
+ValueUnits SensorValueUnits(const CDataTreeBrench* d, int temperatureUnit, int pressureUnit) {
+    ValueUnits u;
+    if (!d) return u;
+    u.text = d->m_unit;
+    if (IsTemperatureSensor(d))
+        u.quantity = SensorQuantity::Temperature, u.shown = temperatureUnit;
+    else if (IsPressureSensor(d))
+        u.quantity = SensorQuantity::Pressure, u.shown = pressureUnit;
+    else
+        return u;
+    const CString text = UnitText(u.quantity, u.shown);
+    // An unknown unit leaves the value and its text as they are.
+    if (text.IsEmpty())
+        u.shown = 0;
+    else
+        u.text = text;
+    return u;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/base/cstring.h"
 
+class CDataTreeBrench;
 class CSettings;
 
 enum class SensorQuantity { Other, Temperature, Pressure };
@@ -24,3 +25,25 @@ double FromDisplayUnit(const CSettings& settings, SensorQuantity q, double value
 int ChosenUnitOf(const CSettings& settings, SensorQuantity q);
 // A value shown in unit `from` of its quantity, shown in unit `to` instead.
 double ConvertBetweenUnits(SensorQuantity q, double value, int from, int to);
+
+// The unit a column's unit text names: the texts the unit settings show ("\xC2\xB0F", "psi", "mm
+// Hg"), and "K", in any letter case. False for any other text.
+bool UnitOfText(const CString& text, SensorQuantity& q, int& unit);
+// The text the unit settings show for unit `unit` of `q`.
+CString UnitText(SensorQuantity q, int unit);
+
+// How a series' values read: held in unit `held` of its quantity, read in unit `shown` under the
+// text `text`. A series of another quantity reads what it holds.
+struct ValueUnits {
+    SensorQuantity quantity = SensorQuantity::Other;
+    int held = 0, shown = 0;
+    CString text;
+
+    double Shown(double value) const;
+    double Held(double shown) const;
+    bool Converts() const { return quantity != SensorQuantity::Other && held != shown; }
+};
+
+// A logger's temperature (held in \xC2\xB0C) or pressure (kPa) read in the chosen unit; any other
+// series, a file's column too, read in its own unit.
+ValueUnits SensorValueUnits(const CDataTreeBrench* dataSet, int temperatureUnit, int pressureUnit);

@@ -29,10 +29,10 @@ CString EntryText(const CGraphView& view, int entry) {
     return d ? d->m_name : CString();
 }
 
-// The data set whose unit an entry's limits are shown in, if any.
-const CDataTreeBrench* EntrySet(const CGraphView& view, int entry) {
-    if (entry == 0) return view.m_yVsX ? view.m_xAxis.dataSet : nullptr;
-    return view.m_plots[entry - 1].dataSet;
+// The units an entry's limits are shown in: those its axis reads in.
+ValueUnits EntryUnits(const CGraphView& view, int entry) {
+    if (entry == 0) return view.XSetUnits();
+    return view.PlotUnits(entry - 1);
 }
 
 }  // namespace
@@ -106,8 +106,6 @@ void CGraphFormatScales::LoadEntries() {
 }
 
 double CGraphFormatScales::ToDisplay(int entry, double v) const {
-    const CSettings* s = m_view->GetDoc() ? m_view->GetDoc()->GetSettings() : nullptr;
-    const int t = s ? s->m_temperatureUnit : 0, p = s ? s->m_pressureUnit : 0;
     if (entry == 0 && !m_view->m_yVsX && m_view->m_xAxis.axisName == "Time" &&
         m_view->m_plots[0].dataSet) {
         const RateInfoStruct ri = RateInfo(m_view->m_plots[0].dataSet->m_rateCode);
@@ -115,15 +113,10 @@ double CGraphFormatScales::ToDisplay(int entry, double v) const {
         // A unit the factor table lacks: the limits are sample numbers.
         return factor != 0 ? v * ri.unitInterval * factor : v;
     }
-    const CDataTreeBrench* d = EntrySet(*m_view, entry);
-    if (IsTemperatureSensor(d)) return ConvertTemperatureValue(v, t);
-    if (IsPressureSensor(d)) return ConvertPressureValue(v, p);
-    return v;
+    return EntryUnits(*m_view, entry).Shown(v);
 }
 
 double CGraphFormatScales::FromDisplay(int entry, double v) const {
-    const CSettings* s = m_view->GetDoc() ? m_view->GetDoc()->GetSettings() : nullptr;
-    const int t = s ? s->m_temperatureUnit : 0, p = s ? s->m_pressureUnit : 0;
     if (entry == 0 && !m_view->m_yVsX && m_view->m_xAxis.axisName == "Time" &&
         m_view->m_plots[0].dataSet) {
         const RateInfoStruct ri = RateInfo(m_view->m_plots[0].dataSet->m_rateCode);
@@ -131,10 +124,7 @@ double CGraphFormatScales::FromDisplay(int entry, double v) const {
         const double per = ri.unitInterval * factor;
         return per != 0 ? v / per : v;
     }
-    const CDataTreeBrench* d = EntrySet(*m_view, entry);
-    if (IsTemperatureSensor(d)) return ConvertTemperatureToCelsius(v, t);
-    if (IsPressureSensor(d)) return ConvertPressureToKPa(v, p);
-    return v;
+    return EntryUnits(*m_view, entry).Held(v);
 }
 
 void CGraphFormatScales::ShowEntry(int entry) {
@@ -201,7 +191,8 @@ void CGraphFormatScales::TakeLimit(UINT editId, bool maximum) {
     for (int i = 0; i < r.linkCount && i < 8; ++i)
         if (r.links[i] > 0 && r.links[i] < static_cast<int>(m_records.size())) {
             GraphScaleInfoStruct& linked = m_records[static_cast<size_t>(r.links[i])];
-            (maximum ? linked.maximum : linked.minimum) = value;
+            // Each entry keeps its limits in its own plot's values, read alike.
+            (maximum ? linked.maximum : linked.minimum) = FromDisplay(r.links[i], parsed);
             linked.autoScale = FALSE;
         }
 }

@@ -40,19 +40,30 @@ bool HasNoSensor(const CDataTreeBrench* d) {
     return d && d->m_inputKind == kNoSensor;
 }
 
-// A sensor's temperature is held in °C and its pressure in kPa whatever unit the settings show:
-// those change only an axis's labels, so one scale serves both.
-CString HeldUnit(const CDataTreeBrench* d) {
+// The quantity a plot's values are of, and the unit they are held in: a sensor's temperature in
+// °C and its pressure in kPa whatever unit the settings show, a file's column in the unit its
+// heading names.
+SensorQuantity HeldQuantity(const CDataTreeBrench* d, int* unit = nullptr) {
+    SensorQuantity q = SensorQuantity::Other;
+    int u = 0;
+    if (!d) return q;
     if (!HasNoSensor(d)) {
-        if (IsTemperatureSensor(d)) return "°C";
-        if (IsPressureSensor(d)) return "kPa";
+        if (IsTemperatureSensor(d)) q = SensorQuantity::Temperature;
+        if (IsPressureSensor(d)) q = SensorQuantity::Pressure;
+    } else if (!UnitOfText(d->m_unit, q, u)) {
+        q = SensorQuantity::Other;
     }
-    return d->m_unit;
+    if (unit) *unit = u;
+    return q;
 }
 
-// Loggers write "KPa" where a file writes "kPa".
-bool SameHeldUnit(const CDataTreeBrench* a, const CDataTreeBrench* b) {
-    return HeldUnit(a).CompareNoCase(HeldUnit(b)) == 0;
+bool IsLoggedOf(const CDataTreeBrench* d, SensorQuantity q) {
+    return q != SensorQuantity::Other && !HasNoSensor(d) && HeldQuantity(d) == q;
+}
+
+// Loggers write "KPa" where a file writes "kPa"; an empty unit says nothing.
+bool SameUnitText(const CDataTreeBrench* a, const CDataTreeBrench* b) {
+    return !a->m_unit.IsEmpty() && a->m_unit.CompareNoCase(b->m_unit) == 0;
 }
 
 CString AxisCaption(const CDataTreeBrench* d) {
@@ -226,9 +237,13 @@ int CGraphView::SharedAxisPlot(const CDataTreeBrench* ds, int before) const {
             if (m_plots[i].dataSet && matches(m_plots[i].dataSet)) return i;
         return -1;
     };
-    // A file's column is read against a run's scale of the same unit, so that the two compare.
-    if (HasNoSensor(ds))
-        return last([ds](const CDataTreeBrench* d) { return SameHeldUnit(d, ds); });
+    const SensorQuantity q = HeldQuantity(ds);
+    // A file's column is read against a run's scale of its quantity, so that the two compare.
+    if (HasNoSensor(ds)) {
+        const int logged = last([q](const CDataTreeBrench* d) { return IsLoggedOf(d, q); });
+        if (logged >= 0) return logged;
+        return last([ds](const CDataTreeBrench* d) { return SameUnitText(d, ds); });
+    }
     int share = -1;
     if (ds->m_secondValue != 0) {
         auto logged = [&](auto matches) {
@@ -246,8 +261,10 @@ int CGraphView::SharedAxisPlot(const CDataTreeBrench* ds, int before) const {
         if (share < 0) share = bySensor(kind);
     }
     if (share < 0)
-        share =
-            last([ds](const CDataTreeBrench* d) { return HasNoSensor(d) && SameHeldUnit(d, ds); });
+        share = last([ds, q](const CDataTreeBrench* d) {
+            if (!HasNoSensor(d)) return false;
+            return q != SensorQuantity::Other ? HeldQuantity(d) == q : SameUnitText(d, ds);
+        });
     return share;
 }
 
@@ -323,6 +340,7 @@ SHORT CGraphView::AddPlot(CDataTreeBrench* ds, WORD channel, BOOL force, BOOL& a
     } else if (ds) {
         LinkNewPlot(pos);
     }
+    JoinFileColumnsOfQuantity(pos);
 
     if (ds && (!keepSettings || !(m_doc && m_doc->m_keepLineSettings))) {
         r.colour = PlotColour(ds, pos);
@@ -345,6 +363,7 @@ SHORT CGraphView::AddPlot(CDataTreeBrench* ds, WORD channel, BOOL force, BOOL& a
         r.yAutoscale = 0;
         r.yMin = GetAxisMinimum(l + 2);
         r.yMax = GetAxisMaximum(l + 2);
+        ConvertRange(l, pos, r.yMin, r.yMax);
         break;
     }
     r.grid = pos == 0;
@@ -356,6 +375,10 @@ SHORT CGraphView::AddPlot(CDataTreeBrench* ds, WORD channel, BOOL force, BOOL& a
 
     ++m_plotCount;
     PlaceRightScale();
+    // A logged plot turns the scale it joined to the unit the settings choose, whether its own
+    // points come now or as they are recorded.
+    for (int i = 0; i < r.linkCount; ++i)
+        if (r.links[i] >= 0 && r.links[i] < m_plotCount) UpdateAxisCaptions(r.links[i]);
     EnableGraphCommands(TRUE);
     added = TRUE;
     return static_cast<SHORT>(pos);
@@ -419,7 +442,66 @@ void CGraphView::RelinkSensorlessPlots() {
         const int share = SharedAxisPlot(m_plots[p].dataSet, p);
         // A sensor's plot brings the plots saved on its scale along.
         if (share >= 0 && (involved(p) || involved(share))) JoinPlot(p, share);
+        JoinFileColumnsOfQuantity(p);
     }
+}
+
+void CGraphView::JoinFileColumnsOfQuantity(int p) {
+    const SensorQuantity q = HeldQuantity(m_plots[p].dataSet);
+    if (!IsLoggedOf(m_plots[p].dataSet, q)) return;
+    for (int i = 0; i < p; ++i)
+        if (HasNoSensor(m_plots[i].dataSet) && HeldQuantity(m_plots[i].dataSet) == q &&
+            !m_plots[p].HasLink(i))
+            JoinPlot(p, i);
+}
+
+ValueUnits CGraphView::PlotUnits(int p) const {
+    if (p < 0 || p >= m_plotCount || !m_plots[p].dataSet) return {};
+    const CDataTreeBrench* d = m_plots[p].dataSet;
+    const CSettings* s = Settings();
+    const int t = s ? s->m_temperatureUnit : 0, pressure = s ? s->m_pressureUnit : 0;
+    if (!HasNoSensor(d)) return SensorValueUnits(d, t, pressure);
+    ValueUnits u;
+    u.text = d->m_unit;
+    u.quantity = HeldQuantity(d, &u.held);
+    u.shown = u.held;
+    if (u.quantity == SensorQuantity::Other) return u;
+    bool logged = false;
+    const PlotRecordStruct& r = m_plots[p];
+    for (int i = 0; i < r.linkCount && !logged; ++i)
+        logged = r.links[i] >= 0 && r.links[i] < m_plotCount &&
+                 IsLoggedOf(m_plots[r.links[i]].dataSet, u.quantity);
+    // Only a scale a run shares turns to the unit the settings choose: a file's own scale
+    // keeps the unit the file gave.
+    if (!logged) return u;
+    const int chosen = u.quantity == SensorQuantity::Temperature ? t : pressure;
+    const CString text = UnitText(u.quantity, chosen);
+    if (text.IsEmpty()) return u;
+    u.shown = chosen;
+    u.text = text;
+    return u;
+}
+
+ValueUnits CGraphView::UnitsOf(const CDataTreeBrench* ds) const {
+    for (int p = 0; p < m_plotCount; ++p)
+        if (m_plots[p].dataSet == ds) return PlotUnits(p);
+    const CSettings* s = Settings();
+    return SensorValueUnits(ds, s ? s->m_temperatureUnit : 0, s ? s->m_pressureUnit : 0);
+}
+
+ValueUnits CGraphView::XSetUnits() const {
+    const CSettings* s = Settings();
+    return SensorValueUnits(m_yVsX ? m_xAxis.dataSet : nullptr, s ? s->m_temperatureUnit : 0,
+                            s ? s->m_pressureUnit : 0);
+}
+
+void CGraphView::ConvertRange(int from, int to, double& lo, double& hi) const {
+    if (from < 0 || to < 0 || from >= kMaxPlots || to >= kMaxPlots) return;
+    int a = 0, b = 0;
+    const SensorQuantity q = HeldQuantity(m_plots[from].dataSet, &a);
+    if (q == SensorQuantity::Other || HeldQuantity(m_plots[to].dataSet, &b) != q) return;
+    lo = ConvertBetweenUnits(q, lo, a, b);
+    hi = ConvertBetweenUnits(q, hi, a, b);
 }
 
 void CGraphView::LinkNewPlot(int p) {

@@ -10,6 +10,7 @@
 #include "models/graph_axis.h"
 #include "models/graph_tree.h"
 #include "models/plot_record.h"
+#include "models/sensor_units.h"
 #include "platform/activex/event_sink.h"
 #include "platform/activex/graph_control.h"
 #include "platform/gdi/objects.h"
@@ -50,9 +51,19 @@ public:
     int FindPlotBySensor(BYTE code) const;
     int FindPlotByDataSet(DWORD id) const;
     // The plot among positions 0 to `before`-1 whose Y axis a new plot of the data set shares, or
-    // -1: a fitted line its source's, a set of no sensor the last one whose values are held in
-    // its unit, a sensor's the last of its kind, else the last set of no sensor in its unit.
+    // -1: a fitted line its source's; a column of a file in a temperature or pressure unit the
+    // last logged plot of that quantity, else the last column in its unit; a sensor's the last of
+    // its kind, else the last column of its quantity or unit. An empty unit names none.
     int SharedAxisPlot(const CDataTreeBrench* dataSet, int before) const;
+    // How the values of the plot at `position` read on its scale: a scale that a logged
+    // temperature or pressure shares reads in the unit the settings choose, any other in the unit
+    // of its own values.
+    ValueUnits PlotUnits(int position) const;
+    // The same of a data set: its plot's, or its own when it is not plotted.
+    ValueUnits UnitsOf(const CDataTreeBrench* dataSet) const;
+    // How the X set's values read on the X axis of a Y-versus-X graph: a logged temperature or
+    // pressure in the unit the settings choose, any other set in its own.
+    ValueUnits XSetUnits() const;
     void LinkNewPlot(int position);
     void LinkRelatedPlots(const CDataTreeBrench* dataSet);
 
@@ -425,6 +436,12 @@ private:
     void PlaceRightScale();
     // Links the plot at `position` to `linkTo` and to every plot linked to it, both ways.
     void JoinPlot(int position, int linkTo);
+    // A logged temperature or pressure takes in every earlier file column of its quantity, in
+    // whatever unit, and their scales with them.
+    void JoinFileColumnsOfQuantity(int position);
+    // A range of the plot at `from`'s axis on the axis of the plot at `to`, whose values may be
+    // held in another unit of the same quantity.
+    void ConvertRange(int from, int to, double& lo, double& hi) const;
     // Links the records taken from a saved graph by today's rule where a set of no sensor is
     // involved; the other links stay as saved.
     void RelinkSensorlessPlots();

@@ -2,6 +2,7 @@
 // graph, and the settings that put a stored graph's look back on the control.
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/main_frame.h"
 #include "app/varnel_doc.h"
@@ -59,8 +60,12 @@ void CGraphView::SetAxisRange(int axis, double lo, double hi, BOOL autoscale, BO
         for (int i = 0; i < r.linkCount; ++i) {
             const int l = r.links[i];
             if (l < 0 || l >= m_plotCount) continue;
-            PutAxisRange(l + 2, lo, hi);
+            double llo = lo, lhi = hi;
+            ConvertRange(axis - 2, l, llo, lhi);
+            PutAxisRange(l + 2, llo, lhi);
             store(m_plots[l]);
+            m_plots[l].yMin = llo;
+            m_plots[l].yMax = lhi;
         }
     }
     PlaceAnnotations();
@@ -176,17 +181,36 @@ void CGraphView::ScaleAxisToData(int axis, LONG first, LONG last, int mode) {
         const int l = r.links[i];
         const CDataTreeBrench* linked = l >= 0 && l < kMaxPlots ? m_plots[l].dataSet : nullptr;
         if (!linked || linked->IsExperiment()) continue;
+        // A linked plot's values may be held in another unit of the quantity: its extremes are
+        // taken in this plot's.
+        double llo = HUGE_VAL, lhi = -HUGE_VAL;
         graph_axis::ColumnExtremes(linked->m_y->data(), linked->m_y->size(), first,
-                                   linked->GetYCount(), lo, hi);
+                                   linked->GetYCount(), llo, lhi);
         // Linked plots share one scale: each takes in the others' ranges, as they take in its.
         if (mode == 0 && linked->m_rangeMin <= linked->m_rangeMax) {
-            lo = std::min(lo, linked->m_rangeMin);
-            hi = std::max(hi, linked->m_rangeMax);
+            llo = std::min(llo, linked->m_rangeMin);
+            lhi = std::max(lhi, linked->m_rangeMax);
+        }
+        if (llo <= lhi) {
+            ConvertRange(l, p, llo, lhi);
+            lo = std::min(lo, llo);
+            hi = std::max(hi, lhi);
         }
     }
     if (mode == 0) {
         ds->m_rangeMin = lo;
         ds->m_rangeMax = hi;
+        // Every set on the scale is drawn over that range: each keeps it, in its own values, so
+        // that a project saved now shows and saves again as it was.
+        for (int i = 0; i < r.linkCount; ++i) {
+            const int l = r.links[i];
+            CDataTreeBrench* linked = l >= 0 && l < m_plotCount ? m_plots[l].dataSet : nullptr;
+            if (!linked || linked->IsExperiment() || !m_plots[l].yAutoscale) continue;
+            double llo = lo, lhi = hi;
+            ConvertRange(p, l, llo, lhi);
+            linked->m_rangeMin = llo;
+            linked->m_rangeMax = lhi;
+        }
         graph_axis::AddMargin(lo, hi);
     } else if (!(hi > lo)) {
         graph_axis::AddMargin(lo, hi);
@@ -195,8 +219,10 @@ void CGraphView::ScaleAxisToData(int axis, LONG first, LONG last, int mode) {
     // One scale for all its plots: the scale shown may be a linked plot's axis.
     for (int i = 0; i < r.linkCount; ++i) {
         const int l = r.links[i];
-        if (l >= 0 && l < m_plotCount && l != p && m_plots[l].yAutoscale)
-            PutAxisRange(l + 2, lo, hi);
+        if (l < 0 || l >= m_plotCount || l == p || !m_plots[l].yAutoscale) continue;
+        double llo = lo, lhi = hi;
+        ConvertRange(p, l, llo, lhi);
+        PutAxisRange(l + 2, llo, lhi);
     }
     PlaceAnnotations();
 }
@@ -262,23 +288,32 @@ void CGraphView::SetReadoutText(const CString& text) {
 
 namespace {
 
-// The label format and caption of an axis that shows `ds` in the unit the user chose; false for
-// a set that has no choice of unit.
-bool UnitAxisLook(const CDataTreeBrench* ds, const CSettings* s, int decimals, CString& format,
-                  CString& caption) {
-    CString expression, unitText;
-    if (IsTemperatureSensor(ds)) {
-        const int unit = s ? s->m_temperatureUnit : 0;
-        ConvertTemperature(0, unit, expression, unitText);
-        // The labels must agree with the table and meters, which add the whole 273.15.
-        if (unit == 2) expression = "+273.15";
-    } else if (IsPressureSensor(ds)) {
-        ConvertPressure(0, s ? s->m_pressureUnit : 0, expression, unitText);
-    } else {
+// Imported columns and the sets made from them come from no sensor of ours.
+constexpr WORD kNoSensor = 255;
+
+// The label format and caption of an axis whose values read in `units`; false for one that reads
+// what its plot holds under the plot's own unit.
+bool UnitAxisLook(const CDataTreeBrench* ds, const ValueUnits& units, bool logged, int decimals,
+                  CString& format, CString& caption) {
+    if (!ds || units.quantity == SensorQuantity::Other || (!logged && !units.Converts()))
         return false;
+    CString expression, text;
+    if (units.held == 0) {
+        if (units.quantity == SensorQuantity::Temperature)
+            ConvertTemperature(0, units.shown, expression, text);
+        else
+            ConvertPressure(0, units.shown, expression, text);
+        // The labels must agree with the table and meters, which add the whole 273.15.
+        if (units.quantity == SensorQuantity::Temperature && units.shown == 2)
+            expression = "+273.15";
+    } else if (units.Converts()) {
+        // The label format's operators: the held value times the factor, plus the offset.
+        const double offset = units.Shown(0), factor = units.Shown(1) - offset;
+        expression = CString::Formatted("*%.15g", factor);
+        if (offset != 0) expression += CString::Formatted("+%.15g", offset);
     }
     format = expression + "." + CString(std::string(std::clamp(decimals, 0, 15), '#'));
-    caption = ds->m_name + "(" + unitText + ")";
+    caption = ds->m_name + "(" + units.text + ")";
     return true;
 }
 
@@ -287,10 +322,12 @@ bool UnitAxisLook(const CDataTreeBrench* ds, const CSettings* s, int decimals, C
 void CGraphView::UpdateAxisCaptions(int position) {
     const int from = position < 0 ? 0 : position;
     const int to = position < 0 ? m_plotCount - 1 : position;
-    CSettings* s = Settings();
     for (int p = from; p <= to && p < m_plotCount; ++p) {
         CString format, caption;
-        if (!UnitAxisLook(m_plots[p].dataSet, s, m_plots[p].decimals, format, caption)) continue;
+        const CDataTreeBrench* ds = m_plots[p].dataSet;
+        if (!UnitAxisLook(ds, PlotUnits(p), ds && ds->m_inputKind != kNoSensor, m_plots[p].decimals,
+                          format, caption))
+            continue;
         CDispatchDriver axis = AxisItem(p + 2);
         axis.SetString(11, format);
         axis.SetString(DISPID_CAPTION, caption);
@@ -303,7 +340,7 @@ void CGraphView::UpdateXSetAxis() {
     const CDataTreeBrench* xs = m_yVsX ? m_xAxis.dataSet : nullptr;
     if (!xs || xs->IsExperiment()) return;
     CString caption;
-    if (!UnitAxisLook(xs, Settings(), m_xAxis.decimals, m_xLabelFormat, caption)) {
+    if (!UnitAxisLook(xs, XSetUnits(), true, m_xAxis.decimals, m_xLabelFormat, caption)) {
         // The X set's own values: no time scale left over from the time axis.
         m_xLabelFormat = YFormat(m_xAxis.decimals);
         caption = xs->m_name + "(" + xs->m_unit + ")";

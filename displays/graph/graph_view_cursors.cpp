@@ -44,16 +44,6 @@ bool InRange(LONG index, size_t size) {
     return index >= 0 && static_cast<size_t>(index) < size;
 }
 
-// Converts a temperature or pressure value to the document's unit; the unit text either way.
-double ToDisplay(const CDataTreeBrench* d, double v, const CSettings* s, CString& unit) {
-    CString expression;
-    const int t = s ? s->m_temperatureUnit : 0, p = s ? s->m_pressureUnit : 0;
-    if (IsTemperatureSensor(d)) return ConvertTemperature(v, t, expression, unit);
-    if (IsPressureSensor(d)) return ConvertPressure(v, p, expression, unit);
-    unit = d->m_unit;
-    return v;
-}
-
 }  // namespace
 
 void CGraphView::HideCursors() {
@@ -137,9 +127,8 @@ void CGraphView::OnCursorMoved(LONG, double, double, LONG, bool) {
 }
 
 CString CGraphView::ReadoutComment(const CDataTreeBrench& ds) const {
-    const CSettings* s = Settings();
-    return ShownFitEquation(ds, m_yVsX ? m_xAxis.dataSet : nullptr, s ? s->m_temperatureUnit : 0,
-                            s ? s->m_pressureUnit : 0);
+    const CDataTreeBrench* xSet = m_yVsX ? m_xAxis.dataSet : nullptr;
+    return ShownFitEquation(ds, xSet, UnitsOf(&ds), XSetUnits());
 }
 
 void CGraphView::UpdateCursorReadout() {
@@ -158,10 +147,7 @@ void CGraphView::UpdateCursorReadout() {
         // The bar's own sample, in the data set's values.
         a.x = (*ds->m_x)[static_cast<size_t>(a.index)];
         a.y = (*ds->m_y)[static_cast<size_t>(a.index)];
-        const CSettings* st = Settings();
-        HighlightBar(
-            *ds->m_x, *ds->m_y, n, a.index,
-            FromShownValue(ds, 0.0, st ? st->m_temperatureUnit : 0, st ? st->m_pressureUnit : 0));
+        HighlightBar(*ds->m_x, *ds->m_y, n, a.index, PlotUnits(n - 1).Held(0.0));
     }
     if (m_cursorCount == 2 && b.plot != n) {
         // Cursor B joins cursor A's plot, at its own index or at the plot's last point.
@@ -173,22 +159,21 @@ void CGraphView::UpdateCursorReadout() {
         b = ReadCursor(m_graph, kCursorB);
     }
 
-    const CSettings* s = Settings();
-    const int tUnit = s ? s->m_temperatureUnit : 0, pUnit = s ? s->m_pressureUnit : 0;
+    // Read in the units of the scales the points are drawn on.
+    const ValueUnits yUnits = PlotUnits(n - 1);
     const CDataTreeBrench* xSet = m_yVsX ? m_xAxis.dataSet : nullptr;
     const bool yVsX = xSet && !xSet->IsExperiment();
     const bool time = !yVsX && m_xAxis.axisName == "Time";
     CString xCaption =
         time ? GetTimeUnitCaption(m_xAxis.timeFormat) : CString::Formatted("(%s)", "Samples");
-    CString unit;
-    a.y = ToDisplay(ds, a.y, s, unit);
-    b.y = ToDisplay(ds, b.y, s, unit);
-    const CString yUnit = "(" + unit + ")";
-    CString xUnit;
+    a.y = yUnits.Shown(a.y);
+    b.y = yUnits.Shown(b.y);
+    const CString yUnit = "(" + yUnits.text + ")";
+    const ValueUnits xUnits = XSetUnits();
     if (yVsX) {
-        a.x = ToDisplay(xSet, a.x, s, xUnit);
-        b.x = ToDisplay(xSet, b.x, s, xUnit);
-        xCaption = CString::Formatted("(%s)", xUnit.GetString());
+        a.x = xUnits.Shown(a.x);
+        b.x = xUnits.Shown(b.x);
+        xCaption = CString::Formatted("(%s)", xUnits.text.GetString());
     }
 
     CString line, slope, analysis;
@@ -217,9 +202,9 @@ void CGraphView::UpdateCursorReadout() {
                         paired[k] = graph_axis::ValueAtSample(
                             xSet->m_x->data(), xSet->m_y->data(),
                             std::min(xSet->m_x->size(), xSet->m_y->size()), (*ds->m_x)[k]);
-                slope = ds->GetSlopeTextXY(i, &paired, xUnit, xSet, tUnit, pUnit);
+                slope = ds->GetSlopeTextXY(i, &paired, xUnits.text, xUnits, yUnits);
             } else {
-                slope = ds->GetSlopeText(i, tUnit, pUnit);
+                slope = ds->GetSlopeText(i, yUnits);
             }
         }
     } else if (m_cursorCount == 2) {
@@ -240,8 +225,8 @@ void CGraphView::UpdateCursorReadout() {
         }
         if (m_areaMode && !yVsX && InRange(a.index, count) && InRange(b.index, count)) {
             ShadeArea(*ds->m_x, *ds->m_y, a.index, b.index, n);
-            analysis = ds->GetAreaText(tUnit, pUnit, static_cast<int>(a.index),
-                                       static_cast<int>(b.index), nullptr);
+            analysis = ds->GetAreaText(yUnits, static_cast<int>(a.index), static_cast<int>(b.index),
+                                       nullptr);
         }
     } else {
         return;

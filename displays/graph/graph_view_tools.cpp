@@ -307,7 +307,5 @@ void CGraphView::OnStatistics() {
     if (n < 1 || n > m_plotCount || n > kMaxPlots) return;
     const CDataTreeBrench* ds = m_plots[n - 1].dataSet;
     if (!ds || ds->IsExperiment()) return;
-    const CSettings* s = Settings();
-    SetReadoutText(ds->GetStatisticsText(s ? s->m_temperatureUnit : 0, s ? s->m_pressureUnit : 0,
-                                         first, last));
+    SetReadoutText(ds->GetStatisticsText(PlotUnits(n - 1), first, last));
 }

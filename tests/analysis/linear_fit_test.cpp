@@ -277,7 +277,9 @@ TEST(LinearFit, TheEquationShownIsRedoneOnlyWhereAUnitChangesTheLine) {
         {"no equation", &note, nullptr, 1, 0, "Warm-up"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ShownFitEquation(*c.fit, c.x, c.temperatureUnit, c.pressureUnit),
+        EXPECT_EQ(ShownFitEquation(*c.fit, c.x,
+                                   SensorValueUnits(c.fit, c.temperatureUnit, c.pressureUnit),
+                                   SensorValueUnits(c.x, c.temperatureUnit, c.pressureUnit)),
                   CString(c.shown))
             << c.what;
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <deque>
 #include <map>
 
 #include "RES/commands.h"
@@ -21,12 +22,14 @@
 #include "app/varnel_doc.h"
 #include "displays/graph/graph_frame.h"
 #include "displays/graph/graph_view.h"
+#include "displays/table/table_view.h"
 #include "experiment/setup_view.h"
 #include "logger/dorvik.h"
 #include "logger/helpers.h"
 #include "logger/settings.h"
 #include "models/graph_axis.h"
 #include "models/graph_tree.h"
+#include "models/sensor_units.h"
 #include "platform/activex/graph_control.h"
 #include "platform/activex/graph_layout.h"
 #include "platform/activex/graph_model.h"
@@ -78,13 +81,14 @@ struct Picture {
 
 class ImportedScales : public testing_support::ProgramTest {
 protected:
-    void Import(const char* name, const std::string& bytes) {
+    void Import(const char* name, const std::string& bytes, const CString& notice = CString()) {
         const CString path = env.File(name);
         QFile out(path.ToQString());
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes.data(), static_cast<qint64>(bytes.size()));
         out.close();
         modals.ExpectFileDialog(path);
+        if (!notice.IsEmpty()) modals.ExpectMessage(notice, IDOK);
         // The single-measurement mode asks before it clears; none of these projects is kept.
         if (doc->GetSettings()->m_recordingMode == 0 && doc->m_modified)
             modals.ExpectMessage(CVarnelDoc::kDataChangedText, IDNO);
@@ -171,7 +175,11 @@ protected:
         std::vector<CString> units;
         std::vector<size_t> group(n);
         for (size_t k = 0; k < n; ++k) {
-            const CString u = heldUnits ? HeldUnit(SetOf(k)) : SetOf(k)->m_unit;
+            // No unit says nothing of a quantity: such a column is a group of its own.
+            const CString u = SetOf(k)->m_unit.IsEmpty()
+                                  ? CString::Formatted("\x01%d", static_cast<int>(k))
+                              : heldUnits ? HeldUnit(SetOf(k))
+                                          : SetOf(k)->m_unit;
             const auto it = std::find(units.begin(), units.end(), u);
             group[k] = static_cast<size_t>(it - units.begin());
             if (it == units.end()) units.push_back(u);
@@ -357,6 +365,22 @@ TEST_F(ImportedScales, AFitLiesOnTheScaleOfTheCurveItFits) {
     ExpectEachOnItsScale("fit", "opened", nullptr, nullptr, {0, 1});
 }
 
+// A file without headings says nothing of its columns' quantities: each gets a scale shown for
+// it, and a small range is not drawn flat on a large one's.
+TEST_F(ImportedScales, ColumnsWithNoUnitGetAScaleEach) {
+    Import("bare.csv",
+           "0,0,2.9\r\n1,130,2.98\r\n2,260,3.06\r\n3,390,3.14\r\n4,520,3.22\r\n"
+           "5,650,3.3\r\n",
+           CVarnelDoc::kCsvNoHeadingText);
+    ASSERT_EQ(graph->m_plotCount, 2);
+    ASSERT_TRUE(SetOf(0)->m_unit.IsEmpty()) << SetOf(0)->m_unit;
+    ASSERT_TRUE(SetOf(1)->m_unit.IsEmpty()) << SetOf(1)->m_unit;
+    CString left, right;
+    ExpectEachOnItsScale("bare", "imported", &left, &right);
+    EXPECT_EQ(left, SetOf(0)->m_name + "()");
+    EXPECT_EQ(right, SetOf(1)->m_name + "()");
+}
+
 // A graph kept by an earlier version links every imported plot to one scale; shown from the
 // project it is drawn by today's rule, and what is saved keeps its layout.
 TEST_F(ImportedScales, AGraphSavedWithAllImportsLinkedShowsEachUnitOnItsScale) {
@@ -479,7 +503,8 @@ protected:
         ASSERT_TRUE(LoggerIdle());
         CSetupView& setup = *doc->GetSetupView();
         for (int k = 0; k < CSetupView::kSensors; ++k) {
-            const bool wanted = k == CSetupView::kTemperature || k == CSetupView::kPressure;
+            const bool wanted =
+                k == CSetupView::kTemperature || (k == CSetupView::kPressure && withPressure);
             if (setup.GetSwitch(k).GetValue() == wanted) continue;
             QWidget* w = setup.GetSwitch(k).GetControl()->GetWidget();
             QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
@@ -502,10 +527,12 @@ protected:
     void Run() {
         const int before = graph->m_plotCount;
         ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_LOGGER_RUN));
-        ASSERT_TRUE(Wait([&] { return doc->m_runInProgress && doc->m_currentRunCount == 2; }));
+        const int channels = withPressure ? 2 : 1;
+        ASSERT_TRUE(
+            Wait([&] { return doc->m_runInProgress && doc->m_currentRunCount == channels; }));
         ASSERT_TRUE(Wait([&] { return !doc->m_runInProgress; }));
         ASSERT_TRUE(LoggerIdle());
-        ASSERT_EQ(graph->m_plotCount, before + 2);
+        ASSERT_EQ(graph->m_plotCount, before + channels);
     }
     void Download() {
         modals.ExpectDialog(IDD_SELECTIVE_DOWNLOAD, [](CDialog& d) {
@@ -537,12 +564,20 @@ protected:
         while (k < p.state->plots.size() && SetOf(k)->m_inputKind != 255)
             ++k;
         if (!left || k == p.state->plots.size()) return NAN;
+        return LeftLabelAt(p, k, i);
+    }
+    // The value the left scale's labels give at the pixel where plot k's point i is drawn, on
+    // the axis of its own.
+    double LeftLabelAt(const Picture& p, size_t k, size_t i, bool right = false) const {
+        const pg::Axis* left = p.Scale(right);
+        if (!left) return NAN;
         const pg::Plot& plot = p.state->plots.at(k);
-        const double pixel = p.layout.Y(*left).ToPixel(plot.points->Y()[i]);
+        const double pixel = p.layout.Y(p.state->YAxisOf(plot)).ToPixel(plot.points->Y()[i]);
         return left->format.Apply(p.layout.Y(*left).FromPixel(pixel));
     }
 
     testing_support::SimulatedComPort qk{3, QkWithARun()};
+    bool withPressure = true;
 };
 
 struct Order {
@@ -587,13 +622,11 @@ TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
     ChooseTemperatureUnit(1);
     ExpectEachOnItsScale(o.name, "in F", &left, nullptr, {}, false, true);
     p = Take("imported scales " + std::string(o.name) + ", in F");
-    const bool fahrenheit = left ==
-                            "Temperature(\xC2\xB0"
-                            "F)";
-    if (o.runFirst) {
-        EXPECT_TRUE(fahrenheit) << left;
-    }
-    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), fahrenheit ? 68 : 20, 0.05);
+    // Whichever came first, the scale the run shares reads in the unit the settings choose.
+    EXPECT_EQ(left,
+              "Temperature(\xC2\xB0"
+              "F)");
+    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), 68, 0.05);
 
     ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
     const CString path = CVarnelDoc::GetProjectFolder() + "Beside.vnp";
@@ -607,10 +640,10 @@ TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
     ASSERT_EQ(doc->GetGraphView()->m_plotCount, 4);
     ExpectEachOnItsScale(o.name, "opened", &left, &right, {}, false, true);
     p = Take("imported scales " + std::string(o.name) + ", opened");
-    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), fahrenheit ? 68 : 20, 0.05);
+    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), 68, 0.05);
 
     // The run's curves unticked in the data map, and its Temperature ticked again: it finds no
-    // curve of its sensor and lies on the file's Temperature scale.
+    // curve of its sensor and lies on the file's Temperature scale, which now reads in °F.
     std::vector<const CDataTreeBrench*> run;
     for (size_t k = 0; k < 4; ++k)
         if (SetOf(k)->m_inputKind != 255) run.push_back(SetOf(k));
@@ -623,7 +656,9 @@ TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
     ExpectEachOnItsScale(o.name, "ticked again", &left, &right, {}, false, true);
     EXPECT_EQ(left,
               "Temperature(\xC2\xB0"
-              "C)");
+              "F)");
+    p = Take("imported scales " + std::string(o.name) + ", ticked again");
+    EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), 68, 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, RunAndFile,
@@ -638,22 +673,258 @@ INSTANTIATE_TEST_SUITE_P(Orders, RunAndFile,
                              return name;
                          });
 
-// A file's temperature in °F is not the run's °C, though the run is shown in °F: the file's
-// curve keeps a scale of its own.
-TEST_F(RunBesideFile, AFileColumnInFahrenheitKeepsItsOwnScaleBesideARunShownInFahrenheit) {
-    ChooseTemperatureUnit(1);
+// A file's pressure in psi ("PSI" in its heading) shares the run's Pressure scale on the right and
+// lies at its true value in kPa.
+TEST_F(RunBesideFile, AFilesPressureInPsiLiesAtItsTrueValueOnTheRunsScale) {
     ASSERT_NO_FATAL_FAILURE(Run());
-    ASSERT_NO_FATAL_FAILURE(Import("fahrenheit.csv",
-                                   "Time (s),Temperature (\xC2\xB0"
-                                   "F)\r\n0,68\r\n0.02,72\r\n0.04,76\r\n"
-                                   "0.06,80\r\n0.08,84\r\n0.1,86\r\n"));
+    const std::vector<double> psi = {14.7, 15, 15.2, 15.4, 15.5, 15.6};
+    std::string file = "Time (s),Pressure (PSI)\r\n";
+    for (size_t i = 0; i < psi.size(); ++i)
+        file += CString::Formatted("%g,%g\r\n", 0.02 * static_cast<double>(i), psi[i]).GetString();
+    ASSERT_NO_FATAL_FAILURE(Import("psi.csv", file));
     ASSERT_EQ(graph->m_plotCount, 3);
-    CString left, right;
-    ExpectEachOnItsScale("fahrenheit", "imported", &left, &right, {}, false, true);
-    EXPECT_EQ(left,
-              "Temperature(\xC2\xB0"
-              "F)");
-    EXPECT_EQ(right.Find("Pressure("), 0) << right;
+    const Picture p = Take("units psi beside the run");
+    ASSERT_EQ(p.ScaleCount(), 2);
+    const pg::Axis* right = p.Scale(true);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->caption, "Pressure(kPa)");
+    const double span =
+        std::fabs(right->format.Apply(right->max) - right->format.Apply(right->min));
+    const size_t k = 2;
+    ASSERT_EQ(SetOf(k)->m_inputKind, 255);
+    ExpectOnScale(p, k, p.state->YAxisOf(p.state->plots.at(k)));
+    for (size_t i = 0; i < psi.size(); ++i)
+        EXPECT_NEAR(LeftLabelAt(p, k, i, true), psi[i] / 0.1450377, span / 400) << "point " << i;
 }
+
+struct UnitCase {
+    const char* name;
+    const char* file;  // a column of Temperature in the file's unit
+    bool runFirst;
+    int settingsUnit;  // 0 °C, 1 °F
+    bool withPressure;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// 90, 80, 70, 59, 43.5, 35.5 °C.
+const char* const kFahrenheitFile =
+    "Time (s),Temperature (\xC2\xB0"
+    "F)\r\n0,194\r\n0.02,176\r\n0.04,158\r\n0.06,138.2\r\n0.08,110.3\r\n0.1,95.9\r\n";
+const char* const kKelvinFile =
+    "Time (s),Temperature (K)\r\n0,363.15\r\n0.02,353.15\r\n0.04,343.15\r\n"
+    "0.06,332.15\r\n0.08,316.65\r\n0.1,308.65\r\n";
+const std::vector<double> kFileCelsius = {90, 80, 70, 59, 43.5, 35.5};
+
+class RunBesideAFileInAnotherUnit : public RunBesideFile,
+                                    public testing::WithParamInterface<UnitCase> {
+protected:
+    void SetUp() override {
+        withPressure = GetParam().withPressure;
+        RunBesideFile::SetUp();
+    }
+    // The Temperature scale is the left one, under the unit the settings choose; the file's curve
+    // and the run's are read against its labels at their true values, and drawn there.
+    void ExpectAtTrueValues(const std::string& when) {
+        SCOPED_TRACE(when);
+        const UnitCase& c = GetParam();
+        const Picture p = Take("units " + std::string(c.name) + ", " + when);
+        EXPECT_EQ(p.ScaleCount(), c.withPressure ? 2 : 1);
+        const pg::Axis* left = p.Scale(false);
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->caption,
+                  "Temperature(" + UnitText(SensorQuantity::Temperature, c.settingsUnit) + ")");
+        const double span =
+            std::fabs(left->format.Apply(left->max) - left->format.Apply(left->min));
+        int files = 0, runs = 0;
+        for (size_t k = 0; k < static_cast<size_t>(graph->m_plotCount); ++k) {
+            const CDataTreeBrench* d = SetOf(k);
+            if (d->m_name != "Temperature") continue;
+            SCOPED_TRACE(d->m_unit.GetString());
+            const bool file = d->m_inputKind == 255;
+            (file ? files : runs) += 1;
+            const pg::Plot& plot = p.state->plots.at(k);
+            ExpectOnScale(p, k, p.state->YAxisOf(plot));
+            for (size_t i = 0; i < plot.points->Size(); ++i) {
+                const double celsius = file ? kFileCelsius.at(i) : plot.points->Y()[i];
+                const double expected = ConvertTemperatureValue(celsius, c.settingsUnit);
+                EXPECT_NEAR(LeftLabelAt(p, k, i), expected, span / 400) << "point " << i;
+            }
+        }
+        EXPECT_EQ(files, 1);
+        EXPECT_EQ(runs, 1);
+    }
+    // Every Temperature column of the table gives its values in the unit its heading names: the
+    // file's in its own, the run's in the one the settings choose.
+    void ExpectTableValuesUnderTheirUnits() {
+        const UnitCase& c = GetParam();
+        const CTableView* table = doc->GetTableView();
+        ASSERT_NE(table, nullptr);
+        CGridCtrl& grid = *table->GetGrid();
+        std::vector<double> run;
+        for (size_t k = 0; k < static_cast<size_t>(graph->m_plotCount); ++k)
+            if (SetOf(k)->m_name == "Temperature" && SetOf(k)->m_inputKind != 255)
+                run = *SetOf(k)->m_y;
+        const auto among = [](const std::vector<double>& values, double v) {
+            return std::any_of(values.begin(), values.end(),
+                               [v](double w) { return std::fabs(v - w) < 0.01; });
+        };
+        int files = 0, runs = 0;
+        for (int col = 0; col < grid.GetColumnCount(); ++col) {
+            const CString heading = grid.GetItemText(1, col);
+            if (heading.Find("Temperature (") != 0) continue;
+            SCOPED_TRACE(heading.GetString());
+            const CString unit = heading.Mid(13, heading.GetLength() - 14);
+            SensorQuantity q = SensorQuantity::Other;
+            int u = 0;
+            ASSERT_TRUE(UnitOfText(unit, q, u));
+            bool file = true, logged = true;
+            for (int row = 2; row < grid.GetRowCount(); ++row) {
+                const CString text = grid.GetItemText(row, col);
+                if (text.IsEmpty()) continue;
+                const double celsius = ConvertTemperatureToCelsius(std::atof(text.GetString()), u);
+                file = file && among(kFileCelsius, celsius);
+                logged = logged && among(run, celsius);
+            }
+            EXPECT_TRUE(file != logged) << "values of neither curve, or of both";
+            if (logged) {
+                EXPECT_EQ(u, c.settingsUnit);
+            }
+            (file ? files : runs) += 1;
+        }
+        EXPECT_EQ(files, 1);
+        EXPECT_EQ(runs, 1);
+    }
+    // The statistics and the area of the file's curve, in the scale's unit.
+    void ExpectReadersInTheScalesUnit() {
+        const UnitCase& c = GetParam();
+        size_t k = 0;
+        while (k < static_cast<size_t>(graph->m_plotCount) && SetOf(k)->m_inputKind != 255)
+            ++k;
+        ASSERT_LT(k, static_cast<size_t>(graph->m_plotCount));
+        const CDispatchDriver cursors = graph->GetGraph().GetCursors();
+        for (auto [cursor, index] : {std::pair{2L, 0L}, std::pair{3L, 5L}}) {
+            ASSERT_EQ(cursors.Item(cursor).SetProperty(8, VarI4(static_cast<LONG>(k + 1))), S_OK);
+            ASSERT_EQ(cursors.Item(cursor).SetLong(6, index), S_OK);
+        }
+        graph->m_cursorCount = 2;
+        graph->m_cursorAPlot = static_cast<SHORT>(k);
+        ASSERT_TRUE(testing_support::UseCommand(*frame, ID_STATISTICS));
+        const CString text = graph->GetFrame()->m_readoutText;
+        const int at = text.Find("Max. = ");
+        ASSERT_GE(at, 0) << text;
+        EXPECT_NEAR(std::atof(text.GetString() + at + 7),
+                    ConvertTemperatureValue(kFileCelsius.front(), c.settingsUnit), 0.01)
+            << text;
+
+        // The area between the cursors, 0.02 s a sample, the first one's value not counted.
+        ASSERT_TRUE(testing_support::UseCommand(*frame, ID_AREA));
+        const CString area = graph->GetFrame()->m_readoutText;
+        double expected = 0;
+        for (size_t i = 1; i < kFileCelsius.size(); ++i)
+            expected += ConvertTemperatureValue(kFileCelsius[i], c.settingsUnit) * 0.02;
+        ASSERT_EQ(area.Find("Area = "), 0) << area;
+        EXPECT_NEAR(std::atof(area.GetString() + 7), expected, 0.01) << area;
+        EXPECT_GE(
+            area.Find("(" + UnitText(SensorQuantity::Temperature, c.settingsUnit) + "\xC2\xB7s)"),
+            0)
+            << area;
+        ASSERT_TRUE(testing_support::UseCommand(*frame, ID_AREA));
+        graph->HideCursors();
+    }
+};
+
+// A file's temperature in °F or K shares the scale of the run's Temperature and lies at its true
+// value read in the unit the settings choose, whichever was shown first, with or without the
+// run's Pressure beside it, and so again after the project is saved and opened, and when a graph
+// kept by an earlier version, which gave the file's curve a scale of its own, is shown.
+TEST_P(RunBesideAFileInAnotherUnit, TheFilesCurveLiesAtItsTrueValueOnTheRunsScale) {
+    const UnitCase& c = GetParam();
+    ChooseTemperatureUnit(c.settingsUnit);
+    if (c.runFirst) {
+        ASSERT_NO_FATAL_FAILURE(Run());
+    }
+    ASSERT_NO_FATAL_FAILURE(Import("other unit.csv", c.file));
+    if (!c.runFirst) {
+        ASSERT_NO_FATAL_FAILURE(Run());
+    }
+    ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
+    ExpectAtTrueValues("shown");
+    ASSERT_NO_FATAL_FAILURE(ExpectReadersInTheScalesUnit());
+    ASSERT_NO_FATAL_FAILURE(ExpectTableValuesUnderTheirUnits());
+
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
+    const CString path = CVarnelDoc::GetProjectFolder() + "Units.vnp";
+    modals.ExpectFileDialog(path);
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE));
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_NEW_PROJECT));
+    ASSERT_EQ(graph->m_plotCount, 0);
+    modals.ExpectFileDialog(path);
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_OPEN));
+    ASSERT_EQ(modals.Pending(), 0u);
+    ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
+    ExpectAtTrueValues("opened");
+    ASSERT_NO_FATAL_FAILURE(ExpectReadersInTheScalesUnit());
+    // Shown on today's scales, the graph is kept as it was saved.
+    const CString again = CVarnelDoc::GetProjectFolder() + "Units again.vnp";
+    modals.ExpectFileDialog(again);
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE_AS));
+    ASSERT_EQ(modals.Pending(), 0u);
+    const auto bytes = [](const CString& file) {
+        QFile in(file.ToQString());
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray written = bytes(path), resaved = bytes(again);
+    EXPECT_FALSE(written.isEmpty());
+    size_t differs = 0;
+    while (differs < static_cast<size_t>(std::min(written.size(), resaved.size())) &&
+           written[differs] == resaved[differs])
+        ++differs;
+    EXPECT_TRUE(written == resaved)
+        << "sizes " << written.size() << " and " << resaved.size() << ", first difference at byte "
+        << differs << ": " << written.mid(differs, 40).toHex().toStdString() << " / "
+        << resaved.mid(differs, 40).toHex().toStdString();
+
+    // As an earlier version kept it: no plot linked to the file's.
+    CGraphTreeBrench* saved = graph->m_currentGraph;
+    ASSERT_NE(saved, nullptr);
+    for (int q = 0; q < graph->m_plotCount; ++q)
+        if (saved->m_plots[q].dataSet && saved->m_plots[q].dataSet->m_inputKind == 255)
+            for (int o = 0; o < graph->m_plotCount; ++o) {
+                saved->m_plots[q].RemoveLink(o);
+                saved->m_plots[o].RemoveLink(q);
+            }
+    const DWORD item = saved->m_item;
+    graph->RefreshGraph(TRUE);
+    tree->DisplayGraph(tree->FindGraphItem(item));
+    ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
+    ExpectAtTrueValues("kept by an earlier version");
+}
+
+std::vector<UnitCase> UnitCases() {
+    std::vector<UnitCase> out;
+    for (bool kelvin : {false, true})
+        for (bool runFirst : {true, false})
+            for (int unit : {0, 1})
+                for (bool pressure : {false, true}) {
+                    static std::deque<std::string> names;
+                    names.push_back(std::string(kelvin ? "K" : "F") + " file " +
+                                    (runFirst ? "after" : "before") + " the run in " +
+                                    (unit ? "F" : "C") + (pressure ? " with Pressure" : " alone"));
+                    out.push_back({names.back().c_str(), kelvin ? kKelvinFile : kFahrenheitFile,
+                                   runFirst, unit, pressure});
+                }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RunBesideAFileInAnotherUnit, testing::ValuesIn(UnitCases()),
+                         [](const testing::TestParamInfo<UnitCase>& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -177,8 +177,9 @@ TEST_F(GraphCursorTest, ReadoutTexts) {
             main = "X = 4 (Samples) Y = " +
                    FormatValue(ConvertPressureValue(4 * 1.23456, 4), 3, false) + " (atm)";
         if (std::string(r.name) == "slope")
-            main =
-                "X = 4 (Samples) Y = 4.938 (lux)" + view.m_plots[0].dataSet->GetSlopeText(4, 0, 0);
+            main = "X = 4 (Samples) Y = 4.938 (lux)" +
+                   view.m_plots[0].dataSet->GetSlopeText(
+                       4, SensorValueUnits(view.m_plots[0].dataSet, 0, 0));
         EXPECT_EQ(Main(), main);
         EXPECT_EQ(frame.m_readoutText, r.analysis);
     }
@@ -191,7 +192,7 @@ TEST_F(GraphCursorTest, AreaModeKeepsTheMainLineAndShowsTheArea) {
     view.m_areaMode = 1;
     view.UpdateCursorReadout();
     EXPECT_EQ(Main(), before);
-    EXPECT_EQ(frame.m_readoutText, d->GetAreaText(0, 0, 2, 6, nullptr));
+    EXPECT_EQ(frame.m_readoutText, d->GetAreaText(SensorValueUnits(d, 0, 0), 2, 6, nullptr));
     EXPECT_EQ(frame.m_readoutShown, 1);
 }
 

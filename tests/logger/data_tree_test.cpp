@@ -293,9 +293,10 @@ TEST(DataTreeBrench, StatisticsText) {
         CDataTreeBrench node;
         node.m_x = Samples(c.y.size());
         node.m_y = std::make_unique<CDataArray>(c.y);
-        EXPECT_EQ(node.GetStatisticsText(0, 0, c.first, c.last), c.text) << c.text;
+        EXPECT_EQ(node.GetStatisticsText(SensorValueUnits(&node, 0, 0), c.first, c.last), c.text)
+            << c.text;
     }
-    EXPECT_EQ(CDataTreeBrench().GetStatisticsText(0, 0, -1, -1),
+    EXPECT_EQ(CDataTreeBrench().GetStatisticsText(ValueUnits(), -1, -1),
               "Min. = 0, Max. = 0, Average = 0, Std. Dev. = 0");
 }
 
@@ -380,62 +381,70 @@ TEST(DataTreeBrench, StatisticsOfConvertedValues) {
         node.m_inputKind = c.inputKind;
         node.m_x = Samples(c.y.size());
         node.m_y = std::make_unique<CDataArray>(c.y);
-        EXPECT_EQ(node.GetStatisticsText(c.temperatureUnit, c.pressureUnit, -1, -1), c.text)
+        EXPECT_EQ(node.GetStatisticsText(SensorValueUnits(&node, c.temperatureUnit, c.pressureUnit),
+                                         -1, -1),
+                  c.text)
             << c.unit;
     }
 }
 
 TEST(DataTreeBrench, AreaText) {
     const CDataTreeBrench volts = Series({1, 2, 3, 4}, 48, "V");  // 0.2 s
-    EXPECT_EQ(volts.GetAreaText(0, 0, 0, 3, nullptr), "Area = 1.80 (V\xC2\xB7s)");
-    EXPECT_EQ(volts.GetAreaText(0, 0, 3, 0, nullptr), "Area = 1.80 (V\xC2\xB7s)");
-    EXPECT_EQ(volts.GetAreaText(0, 0, 1, 2, nullptr), "Area = 0.60 (V\xC2\xB7s)");
-    EXPECT_EQ(volts.GetAreaText(0, 0, 2, 2, nullptr), "0");
-    EXPECT_EQ(Series({7}, 48, "V").GetAreaText(0, 0, -1, -1, nullptr), "0");
-    EXPECT_EQ(Series({}, 48, "V").GetAreaText(0, 0, 0, 3, nullptr), "0");
-    EXPECT_EQ(CDataTreeBrench().GetAreaText(0, 0, 0, 3, nullptr), "0");
+    const ValueUnits asHeld = SensorValueUnits(&volts, 0, 0);
+    EXPECT_EQ(volts.GetAreaText(asHeld, 0, 3, nullptr), "Area = 1.80 (V\xC2\xB7s)");
+    EXPECT_EQ(volts.GetAreaText(asHeld, 3, 0, nullptr), "Area = 1.80 (V\xC2\xB7s)");
+    EXPECT_EQ(volts.GetAreaText(asHeld, 1, 2, nullptr), "Area = 0.60 (V\xC2\xB7s)");
+    EXPECT_EQ(volts.GetAreaText(asHeld, 2, 2, nullptr), "0");
+    EXPECT_EQ(Series({7}, 48, "V").GetAreaText(asHeld, -1, -1, nullptr), "0");
+    EXPECT_EQ(Series({}, 48, "V").GetAreaText(asHeld, 0, 3, nullptr), "0");
+    EXPECT_EQ(CDataTreeBrench().GetAreaText(asHeld, 0, 3, nullptr), "0");
     const CDataTreeBrench noValues = Series({}, 48, "m");
-    EXPECT_EQ(volts.GetAreaText(0, 0, 0, 3, &noValues), "0");
-    EXPECT_EQ(volts.GetAreaText(0, 0, 0, 3, &volts), "Area = 1.80 (V\xC2\xB7s)");
+    EXPECT_EQ(volts.GetAreaText(asHeld, 0, 3, &noValues), "0");
+    EXPECT_EQ(volts.GetAreaText(asHeld, 0, 3, &volts), "Area = 1.80 (V\xC2\xB7s)");
 
     // QK temperature in Fahrenheit, QK pressure in mBar, the basic logger's flow sensor in litres.
-    EXPECT_EQ(Series({0, 100}, 41, "C", 100, 0).GetAreaText(1, 0, 0, 1, nullptr),
+    const CDataTreeBrench temperature = Series({0, 100}, 41, "C", 100, 0);
+    EXPECT_EQ(temperature.GetAreaText(SensorValueUnits(&temperature, 1, 0), 0, 1, nullptr),
               "Area = 212 (\xC2\xB0"
               "F\xC2\xB7s)");
-    EXPECT_EQ(Series({0, 10, 20}, 41, "kPa", 100, 4).GetAreaText(0, 5, 0, 2, nullptr),
+    const CDataTreeBrench pressure = Series({0, 10, 20}, 41, "kPa", 100, 4);
+    EXPECT_EQ(pressure.GetAreaText(SensorValueUnits(&pressure, 0, 5), 0, 2, nullptr),
               "Area = 300 (mBar\xC2\xB7s)");
-    EXPECT_EQ(Series({0, 60, 120}, 41, "L/min", 0, 0, 8).GetAreaText(0, 0, 0, 2, nullptr),
+    EXPECT_EQ(Series({0, 60, 120}, 41, "L/min", 0, 0, 8).GetAreaText(asHeld, 0, 2, nullptr),
               "Area = 3 (L)");
 }
 
 TEST(DataTreeBrench, SlopeTexts) {
     const CDataTreeBrench volts = Series({0, 1, 4, 9}, 48, "V");  // 0.2 s
-    EXPECT_EQ(volts.GetSlopeText(1, 0, 0), "  Slope = 10(V/s)");
-    EXPECT_EQ(volts.GetSlopeText(2, 0, 0), "  Slope = 20(V/s)");
+    const ValueUnits asHeld = SensorValueUnits(&volts, 0, 0);
+    EXPECT_EQ(volts.GetSlopeText(1, asHeld), "  Slope = 10(V/s)");
+    EXPECT_EQ(volts.GetSlopeText(2, asHeld), "  Slope = 20(V/s)");
     for (int index : {-1, 0, 3, 4})
-        EXPECT_EQ(volts.GetSlopeText(index, 0, 0), "  Slope N/A");
-    EXPECT_EQ(Series({0, 1, 4}, 42, "V").GetSlopeText(1, 0, 0), "  Slope N/A");  // no interval
+        EXPECT_EQ(volts.GetSlopeText(index, asHeld), "  Slope N/A");
+    EXPECT_EQ(Series({0, 1, 4}, 42, "V").GetSlopeText(1, asHeld), "  Slope N/A");  // no interval
     CDataTreeBrench sameX = Series({0, 1, 4}, 48, "V");
     sameX.m_x = Array({5, 5, 5});
-    EXPECT_EQ(sameX.GetSlopeText(1, 0, 0), "  Slope N/A");
-    EXPECT_EQ(CDataTreeBrench().GetSlopeText(1, 0, 0), "  Slope N/A");
-    EXPECT_EQ(Series({0, 50, 100}, 41, "C", 100, 0).GetSlopeText(1, 1, 0),
+    EXPECT_EQ(sameX.GetSlopeText(1, asHeld), "  Slope N/A");
+    EXPECT_EQ(CDataTreeBrench().GetSlopeText(1, asHeld), "  Slope N/A");
+    const CDataTreeBrench temperature = Series({0, 50, 100}, 41, "C", 100, 0);
+    EXPECT_EQ(temperature.GetSlopeText(1, SensorValueUnits(&temperature, 1, 0)),
               "  Slope = 90(\xC2\xB0"
               "F/s)");
 
     const CDataArray metres = {0, 2, 4, 6};
-    EXPECT_EQ(volts.GetSlopeTextXY(1, &metres, "m", nullptr, 0, 0), "  Slope = 1(V/m)");
-    EXPECT_EQ(volts.GetSlopeTextXY(2, &metres, "m", nullptr, 0, 0), "  Slope = 2(V/m)");
+    EXPECT_EQ(volts.GetSlopeTextXY(1, &metres, "m", ValueUnits(), asHeld), "  Slope = 1(V/m)");
+    EXPECT_EQ(volts.GetSlopeTextXY(2, &metres, "m", ValueUnits(), asHeld), "  Slope = 2(V/m)");
     const CDataArray shortX = {0, 2};
-    EXPECT_EQ(volts.GetSlopeTextXY(1, &shortX, "m", nullptr, 0, 0), "  Slope N/A");
-    EXPECT_EQ(volts.GetSlopeTextXY(1, nullptr, "m", nullptr, 0, 0), "  Slope N/A");
+    EXPECT_EQ(volts.GetSlopeTextXY(1, &shortX, "m", ValueUnits(), asHeld), "  Slope N/A");
+    EXPECT_EQ(volts.GetSlopeTextXY(1, nullptr, "m", ValueUnits(), asHeld), "  Slope N/A");
     const CDataArray flat = {1, 1, 1, 1};
-    EXPECT_EQ(volts.GetSlopeTextXY(1, &flat, "m", nullptr, 0, 0), "  Slope N/A");
+    EXPECT_EQ(volts.GetSlopeTextXY(1, &flat, "m", ValueUnits(), asHeld), "  Slope N/A");
     // Each series is converted by its own kind: here the x values are temperatures.
     const CDataTreeBrench celsius = Series({0, 50, 100}, 41, "C", 100, 0);
-    EXPECT_EQ(
-        Series({0, 90, 180}, 41, "V").GetSlopeTextXY(1, celsius.m_y.get(), "F", &celsius, 1, 0),
-        "  Slope = 1(V/F)");
+    const CDataTreeBrench rising = Series({0, 90, 180}, 41, "V");
+    EXPECT_EQ(rising.GetSlopeTextXY(1, celsius.m_y.get(), "F", SensorValueUnits(&celsius, 1, 0),
+                                    SensorValueUnits(&rising, 1, 0)),
+              "  Slope = 1(V/F)");
 }
 
 }  // namespace
