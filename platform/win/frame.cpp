@@ -6,10 +6,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/base/numeric_locale.h"
@@ -48,11 +50,15 @@ public:
         // Some window managers size a window for a state before they say it is in it (fluxbox
         // maximises one side at a time, each resize before its state), and Qt takes its normal
         // geometry from the size the window has as it learns of the state: what the window had
-        // in no state counts once it has stood so a while and the window manager holds none.
+        // in no state counts once it has stood so a while and the window manager holds none, or
+        // once a state comes and it was not the window manager's size for that state.
         m_settle.setSingleShot(true);
         m_settle.setInterval(250);
         connect(&m_settle, &QTimer::timeout, this, [this] {
-            if (InNoState()) Remember();
+            if (InNoState())
+                Remember();
+            else if (platform::HeldInAState(this))
+                RememberUnsettled();
         });
     }
 
@@ -102,17 +108,23 @@ private:
             case QEvent::Move:
             case QEvent::Resize:
             case QEvent::Show:
-                if (windowState() == Qt::WindowNoState) m_settle.start();
+                if (windowState() == Qt::WindowNoState) {
+                    Note();
+                    m_settle.start();
+                }
                 break;
             case QEvent::WindowStateChange:
                 if (windowState() == Qt::WindowNoState) {
                     m_settle.start();
-                } else if (m_settle.isActive()) {
+                } else if (m_settle.isActive() || !m_unsettled.empty()) {
                     // A state the program asks for comes before the window manager has done
                     // anything, and the window still has its own size; one that comes from the
                     // window manager may come after it resized the window.
                     m_settle.stop();
-                    if (!e->spontaneous()) Remember();
+                    if (e->spontaneous())
+                        RememberUnsettled();
+                    else
+                        Remember();
                 }
                 break;
             default:
@@ -122,12 +134,44 @@ private:
     bool InNoState() const {
         return windowState() == Qt::WindowNoState && !platform::HeldInAState(this);
     }
+    void Note() {
+        if (!m_unsettled.empty() && m_unsettled.back().rect == geometry()) return;
+        // A drag brings many places; the newest the window manager did not give still counts.
+        if (m_unsettled.size() >= 16) m_unsettled.erase(m_unsettled.begin());
+        const bool framed = isVisible() && frameGeometry() != geometry();
+        m_unsettled.push_back({geometry(), framed ? FrameMargins(this) : m_normalMargins});
+    }
     void Remember() {
         m_normalRect = geometry();
         if (isVisible() && frameGeometry() != geometry()) m_normalMargins = FrameMargins(this);
+        m_unsettled.clear();
+    }
+    // The window manager holds a state now: of the places the window had in none since it last
+    // stood still, the newest whose frame is neither as tall nor as wide as the work area is the
+    // user's; those that are, the window manager gave it for the state before it said so. By
+    // size alone: Qt hands on a window's new size before its new place.
+    void RememberUnsettled() {
+        const QSize area = screen() ? screen()->availableSize() : QSize();
+        for (auto p = m_unsettled.rbegin(); p != m_unsettled.rend(); ++p) {
+            const QSize frame = p->rect.marginsAdded(p->margins).size();
+            if (area.isEmpty() ||
+                (frame.width() < area.width() && frame.height() < area.height())) {
+                m_normalRect = p->rect;
+                m_normalMargins = p->margins;
+                break;
+            }
+        }
+        m_unsettled.clear();
     }
 
     QTimer m_settle;
+    // Where the window stood in no state since it last stood still, oldest first, and the frame
+    // around it there.
+    struct Place {
+        QRect rect;
+        QMargins margins;
+    };
+    std::vector<Place> m_unsettled;
     QRect m_normalRect;
     QMargins m_normalMargins;
 };

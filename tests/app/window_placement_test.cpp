@@ -264,17 +264,27 @@ TEST_P(WindowPlacement, TheFrameTitleBarIncludedOpensOnTheScreen) {
 
 TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
     // Maximised and restored by the program, and by the title bar's button: a request to the
-    // window manager, which may size the window before it says what state it is in.
+    // window manager, which may size the window before it says what state it is in. A click may
+    // come a while after the move, or at once.
     const struct {
         const char* name;
         bool byTitleBar;
-    } ways[] = {{"by the title bar", true}, {"by the program", false}};
+        int msAfterMove;
+    } ways[] = {{"by the title bar", true, 500},
+                {"by the title bar 100 ms after the move", true, 100},
+                {"by the program", false, 0}};
     for (int i = 0; i < int(std::size(ways)); ++i) {
         SCOPED_TRACE(ways[i].name);
         // A place of its own for each way, so that the one before cannot pass for it.
         const QRect moved(area.left() + 50 + 40 * i, area.top() + 40 + 30 * i,
                           std::min(area.width() - 60 - 40 * i, 560),
                           std::min(area.height() - 50 - 30 * i, 400));
+        const bool byKey = std::string(GetParam()) == "fluxbox";
+        // The key goes to the window that has the keyboard.
+        auto takeKeyboard = [](QWidget* w) {
+            w->activateWindow();
+            return QTest::qWaitFor([&] { return w->isActiveWindow(); }, 3000);
+        };
         auto maximise = [&](QWidget* w, bool on) {
             if (!ways[i].byTitleBar) {
                 on ? w->showMaximized() : w->showNormal();
@@ -283,14 +293,13 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
             // Asked again when unanswered: the window may have been made again (Qt does so when
             // a child draws through the GPU) between the request and its answer.
             for (int tries = 0; tries < 3; ++tries) {
-                // A user's click on the button comes a while after the last move.
-                QTest::qWait(500);
+                if (byKey) {
+                    ASSERT_TRUE(takeKeyboard(w));
+                }
+                QTest::qWait(on && tries == 0 ? ways[i].msAfterMove : 500);
                 std::optional<StateAfterSize> late;
                 if (on) late.emplace(w);
-                if (std::string(GetParam()) == "fluxbox") {
-                    // The key goes to the window that has the keyboard.
-                    w->activateWindow();
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isActiveWindow(); }, 3000));
+                if (byKey) {
                     PressMaximiseKey();
                 } else {
                     AskWindowManager(w, on);
@@ -310,6 +319,9 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
                     QTest::qWaitFor([&] { return w->frameGeometry().size() != w->size(); }, 5000));
             }
             // Where the user moves and sizes it; maximised, it still keeps that place.
+            if (byKey) {
+                ASSERT_TRUE(takeKeyboard(w));
+            }
             const QSize border = w->frameGeometry().size() - w->size();
             w->resize(moved.size() - border);
             w->move(moved.topLeft());
