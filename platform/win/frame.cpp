@@ -139,7 +139,7 @@ private:
         // A drag brings many places; the newest the window manager did not give still counts.
         if (m_unsettled.size() >= 16) m_unsettled.erase(m_unsettled.begin());
         const bool framed = isVisible() && frameGeometry() != geometry();
-        m_unsettled.push_back({geometry(), framed ? FrameMargins(this) : m_normalMargins});
+        m_unsettled.push_back({geometry(), FrameMargins(this), framed});
     }
     void Remember() {
         m_normalRect = geometry();
@@ -147,19 +147,26 @@ private:
         m_unsettled.clear();
     }
     // The window manager holds a state now: of the places the window had in none since it last
-    // stood still, the newest whose frame is neither as tall nor as wide as the work area is the
-    // user's; those that are, the window manager gave it for the state before it said so. By
-    // size alone: Qt hands on a window's new size before its new place.
+    // stood still, the newest it had as the user left it is the user's. The window manager gave
+    // the others for the state before it said so: a frame as tall or as wide as the work area
+    // (by size alone: Qt hands on a window's new size before its new place), or one drawn
+    // otherwise than in no state (fluxbox takes the border away first).
     void RememberUnsettled() {
         const QSize area = screen() ? screen()->availableSize() : QSize();
-        for (auto p = m_unsettled.rbegin(); p != m_unsettled.rend(); ++p) {
-            const QSize frame = p->rect.marginsAdded(p->margins).size();
-            if (area.isEmpty() ||
-                (frame.width() < area.width() && frame.height() < area.height())) {
-                m_normalRect = p->rect;
-                m_normalMargins = p->margins;
-                break;
-            }
+        QMargins own = m_normalMargins;
+        for (const Place& p : m_unsettled)
+            if (own.isNull() && p.framed) own = p.margins;
+        const Place* found = nullptr;
+        for (const Place& p : m_unsettled) {
+            const QMargins m = p.framed ? p.margins : own;
+            const QSize frame = p.rect.marginsAdded(m).size();
+            if (m == own && (area.isEmpty() ||
+                             (frame.width() < area.width() && frame.height() < area.height())))
+                found = &p;
+        }
+        if (found) {
+            m_normalRect = found->rect;
+            m_normalMargins = own;
         }
         m_unsettled.clear();
     }
@@ -170,6 +177,7 @@ private:
     struct Place {
         QRect rect;
         QMargins margins;
+        bool framed;
     };
     std::vector<Place> m_unsettled;
     QRect m_normalRect;
