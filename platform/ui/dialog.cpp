@@ -210,7 +210,7 @@ private:
     bool Following() const { return m_dialog->isVisible() && m_dialog->isModal() && !m_userMoved; }
     void Place() {
         QWidget* ownerWindow = OwnerWindow(m_owner);
-        if (ownerWindow != m_watched) {
+        if (ownerWindow != m_watched && m_dialog->isModal()) {
             if (m_watched) m_watched->removeEventFilter(this);
             m_watched = ownerWindow;
             if (m_watched) m_watched->installEventFilter(this);
