@@ -7,13 +7,18 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/date_time_ctrl.h"
 #include "platform/ui/modal_host.h"
@@ -136,20 +141,105 @@ QWidget* OwnerWindow(QWidget* owner) {
     return ownerWindow && ownerWindow->isVisible() ? ownerWindow : nullptr;
 }
 
-void MoveOnScreen(QWidget* dialog, QPoint at, const QRect& area) {
-    // Never off the screen's work area, the title bar least of all.
+// Where a dialog stands on the screen's work area, at `at` or as near as it fits: never off it,
+// the title bar least of all.
+QPoint OnScreen(const QWidget* dialog, QPoint at, const QRect& area) {
     if (!area.isEmpty()) {
         at.setX(
             std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - dialog->width())));
         at.setY(
             std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - dialog->height())));
     }
-    dialog->move(at);
+    return at;
 }
 
 QRect WorkArea(const QWidget* ownerWindow) {
     QScreen* screen = ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+// Places a dialog over its owner's window, and places it so again as that window moves or
+// changes size while the dialog is shown modally, until the user moves the dialog: the window
+// manager may place or maximise the window only after the dialog has come up (fluxbox
+// maximises a window started maximised after the program's first message is up).
+class OverOwner : public QObject {
+public:
+    using Where = std::function<QPoint(QWidget* ownerWindow)>;
+
+    // The one of `dialog`, made when it has none.
+    static OverOwner& Of(QWidget* dialog) {
+        for (QObject* child : dialog->children())
+            if (auto* found = dynamic_cast<OverOwner*>(child)) return *found;
+        return *new OverOwner(dialog);
+    }
+
+    void Place(QWidget* owner, Where where) {
+        m_owner = owner;
+        m_where = std::move(where);
+        Place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_dialog) {
+            switch (e->type()) {
+                case QEvent::Show:
+                    // Over the window as it stands when shown, at the size the dialog takes as
+                    // it shows.
+                    m_userMoved = false;
+                    if (m_dialog->isModal()) Place();
+                    break;
+                case QEvent::Move:
+                    if (m_dialog->isVisible() && !Ours()) m_userMoved = true;
+                    break;
+                default:
+                    break;
+            }
+        } else if (watched == m_watched &&
+                   (e->type() == QEvent::Move || e->type() == QEvent::Resize) && Following()) {
+            Place();
+        }
+        return false;
+    }
+
+private:
+    explicit OverOwner(QWidget* dialog) : QObject(dialog), m_dialog(dialog) {
+        dialog->installEventFilter(this);
+    }
+
+    bool Following() const { return m_dialog->isVisible() && m_dialog->isModal() && !m_userMoved; }
+    void Place() {
+        QWidget* ownerWindow = OwnerWindow(m_owner);
+        if (ownerWindow != m_watched && m_dialog->isModal()) {
+            if (m_watched) m_watched->removeEventFilter(this);
+            m_watched = ownerWindow;
+            if (m_watched) m_watched->installEventFilter(this);
+        }
+        const QPoint at = OnScreen(m_dialog, m_where(ownerWindow), WorkArea(ownerWindow));
+        if (m_placed.empty() || m_placed.back() != at) m_placed.push_back(at);
+        if (m_placed.size() > 8) m_placed.erase(m_placed.begin());
+        m_dialog->move(at);
+    }
+    // Whether the dialog stands where it was put: its frame there, or, before the window
+    // manager has framed it, the window itself. The window manager's answers come late, and to
+    // each of the last few places it was put.
+    bool Ours() const {
+        const QPoint frame = m_dialog->pos(), inside = m_dialog->geometry().topLeft();
+        return std::any_of(m_placed.begin(), m_placed.end(), [&](const QPoint& p) {
+            return (frame - p).manhattanLength() <= 2 || (inside - p).manhattanLength() <= 2;
+        });
+    }
+
+    QWidget* m_dialog;
+    QPointer<QWidget> m_owner, m_watched;
+    Where m_where;
+    std::vector<QPoint> m_placed;
+    bool m_userMoved = false;
+};
+
+QPoint CentredOver(const QWidget* dialog, const QWidget* ownerWindow) {
+    const QRect around = ownerWindow ? ownerWindow->frameGeometry() : WorkArea(ownerWindow);
+    return around.center() - QPoint(dialog->width() / 2, dialog->height() / 2);
 }
 
 }  // namespace
@@ -159,18 +249,19 @@ void PlaceDialog(QWidget* dialog, CWnd* owner, const DialogTemplate& t) {
     QWidget* ownerWidget = from ? from->GetWidget() : nullptr;
     if ((t.x || t.y) && !(t.style & DS_CENTER) && ownerWidget) {
         // A template that gives a position places the dialog from its owner's client area.
-        MoveOnScreen(dialog, ownerWidget->mapToGlobal(QPoint(DluToPixelX(t.x), DluToPixelY(t.y))),
-                     WorkArea(OwnerWindow(ownerWidget)));
+        const QPoint offset(DluToPixelX(t.x), DluToPixelY(t.y));
+        OverOwner::Of(dialog).Place(
+            ownerWidget, [from = QPointer<QWidget>(ownerWidget), offset, dialog](QWidget*) {
+                return from ? from->mapToGlobal(offset) : dialog->pos();
+            });
         return;
     }
     CentreOnWindow(dialog, ownerWidget);
 }
 
 void CentreOnWindow(QWidget* dialog, QWidget* owner) {
-    QWidget* ownerWindow = OwnerWindow(owner);
-    const QRect area = WorkArea(ownerWindow);
-    const QRect around = ownerWindow ? ownerWindow->frameGeometry() : area;
-    MoveOnScreen(dialog, around.center() - QPoint(dialog->width() / 2, dialog->height() / 2), area);
+    OverOwner::Of(dialog).Place(
+        owner, [dialog](QWidget* ownerWindow) { return CentredOver(dialog, ownerWindow); });
 }
 
 std::unique_ptr<CWnd> MakeItemControl(const char* className) {

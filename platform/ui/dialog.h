@@ -105,10 +105,11 @@ void RegisterWindowClass(const char* className);
 
 // Puts a dialog window where Windows would: centred on its owner's window (the main window when
 // it has none), or, when the template gives a position without DS_CENTER, at that offset from the
-// owner's client area; always on the screen's work area.
+// owner's client area; always on the screen's work area. Shown modally, it is placed so again as
+// it shows, and as that window moves or changes size while it is up, until the user moves it.
 void PlaceDialog(QWidget* dialog, CWnd* owner, const DialogTemplate& t);
 // Centres a window on the window of `owner` (the main window when null, the screen when that is
-// hidden too), on the screen's work area.
+// hidden too), on the screen's work area; again while it is shown modally, as PlaceDialog does.
 void CentreOnWindow(QWidget* dialog, QWidget* owner);
 
 // The window flags of a dialog of `style`: the title bar's buttons follow WS_SYSMENU,

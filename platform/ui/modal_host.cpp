@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
-#include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -96,22 +95,6 @@ public:
     }
 };
 
-class ShowCentred : public QObject {
-public:
-    explicit ShowCentred(QDialog& dialog) : m_dialog(dialog) { dialog.installEventFilter(this); }
-    ~ShowCentred() override { m_dialog.removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &m_dialog && event->type() == QEvent::Show)
-            CentreOnWindow(&m_dialog, m_dialog.parentWidget());
-        return false;
-    }
-
-private:
-    QDialog& m_dialog;
-};
-
 ModalHost*& Installed() {
     static ModalHost* host = nullptr;
     return host;
@@ -151,8 +134,6 @@ int ModalHost::RunQtDialog(QDialog& dialog) {
             dialog.setParent(main->GetWidget()->window(), dialog.windowFlags() | Qt::Dialog);
     if (!dialog.testAttribute(Qt::WA_Resized)) dialog.adjustSize();
     CentreOnWindow(&dialog, dialog.parentWidget());
-    // A chooser may take another size as it shows: centred again at its size then.
-    ShowCentred centred(dialog);
     return dialog.exec();
 }
 

@@ -6,11 +6,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/base/numeric_locale.h"
@@ -49,11 +51,15 @@ public:
         // Some window managers size a window for a state before they say it is in it (fluxbox
         // maximises one side at a time, each resize before its state), and Qt takes its normal
         // geometry from the size the window has as it learns of the state: what the window had
-        // in no state counts once it has stood so a while and the window manager holds none.
+        // in no state counts once it has stood so a while and the window manager holds none, or
+        // once a state comes and it was not the window manager's size for that state.
         m_settle.setSingleShot(true);
         m_settle.setInterval(250);
         connect(&m_settle, &QTimer::timeout, this, [this] {
-            if (InNoState()) Remember();
+            if (InNoState())
+                Remember();
+            else if (platform::HeldInAState(this))
+                RememberUnsettled();
         });
     }
 
@@ -103,17 +109,23 @@ private:
             case QEvent::Move:
             case QEvent::Resize:
             case QEvent::Show:
-                if (windowState() == Qt::WindowNoState) m_settle.start();
+                if (windowState() == Qt::WindowNoState) {
+                    Note();
+                    m_settle.start();
+                }
                 break;
             case QEvent::WindowStateChange:
                 if (windowState() == Qt::WindowNoState) {
                     m_settle.start();
-                } else if (m_settle.isActive()) {
+                } else if (m_settle.isActive() || !m_unsettled.empty()) {
                     // A state the program asks for comes before the window manager has done
                     // anything, and the window still has its own size; one that comes from the
                     // window manager may come after it resized the window.
                     m_settle.stop();
-                    if (!e->spontaneous()) Remember();
+                    if (e->spontaneous())
+                        RememberUnsettled();
+                    else
+                        Remember();
                 }
                 break;
             default:
@@ -123,12 +135,52 @@ private:
     bool InNoState() const {
         return windowState() == Qt::WindowNoState && !platform::HeldInAState(this);
     }
+    void Note() {
+        if (!m_unsettled.empty() && m_unsettled.back().rect == geometry()) return;
+        // A drag brings many places; the newest the window manager did not give still counts.
+        if (m_unsettled.size() >= 16) m_unsettled.erase(m_unsettled.begin());
+        const bool framed = isVisible() && frameGeometry() != geometry();
+        m_unsettled.push_back({geometry(), FrameMargins(this), framed});
+    }
     void Remember() {
         m_normalRect = geometry();
         if (isVisible() && frameGeometry() != geometry()) m_normalMargins = FrameMargins(this);
+        m_unsettled.clear();
+    }
+    // The window manager holds a state now: of the places the window had in none since it last
+    // stood still, the newest it had as the user left it is the user's. The window manager gave
+    // the others for the state before it said so: a frame as tall or as wide as the work area
+    // (by size alone: Qt hands on a window's new size before its new place), or one drawn
+    // otherwise than in no state (fluxbox takes the border away first).
+    void RememberUnsettled() {
+        const QSize area = screen() ? screen()->availableSize() : QSize();
+        QMargins own = m_normalMargins;
+        for (const Place& p : m_unsettled)
+            if (own.isNull() && p.framed) own = p.margins;
+        const Place* found = nullptr;
+        for (const Place& p : m_unsettled) {
+            const QMargins m = p.framed ? p.margins : own;
+            const QSize frame = p.rect.marginsAdded(m).size();
+            if (m == own && (area.isEmpty() ||
+                             (frame.width() < area.width() && frame.height() < area.height())))
+                found = &p;
+        }
+        if (found) {
+            m_normalRect = found->rect;
+            m_normalMargins = own;
+        }
+        m_unsettled.clear();
     }
 
     QTimer m_settle;
+    // Where the window stood in no state since it last stood still, oldest first, and the frame
+    // around it there.
+    struct Place {
+        QRect rect;
+        QMargins margins;
+        bool framed;
+    };
+    std::vector<Place> m_unsettled;
     QRect m_normalRect;
     QMargins m_normalMargins;
 };

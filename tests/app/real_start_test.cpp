@@ -67,21 +67,7 @@ public:
         return out;
     }
     // The window with the frame the window manager drew around it, on the screen.
-    QRect Frame(xcb_window_t w) {
-        xcb_get_geometry_reply_t* g =
-            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
-        xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
-            m_c, xcb_translate_coordinates(m_c, w, m_root, 0, 0), nullptr);
-        QRect r;
-        const auto extents = Property(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
-        if (g && t && extents.size() == 4)
-            r = QRect(t->dst_x - int(extents[0]), t->dst_y - int(extents[2]),
-                      g->width + int(extents[0] + extents[1]),
-                      g->height + int(extents[2] + extents[3]));
-        free(g);
-        free(t);
-        return r;
-    }
+    QRect Frame(xcb_window_t w) { return testing_support::FrameOnScreen(w); }
     bool Maximised(xcb_window_t w) {
         const auto state = Property(w, "_NET_WM_STATE", XCB_ATOM_ATOM);
         const auto has = [&](const char* name) {

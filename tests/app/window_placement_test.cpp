@@ -40,6 +40,7 @@
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
 #include "tests/support/user_commands.h"
+#include "tools/dorvik-sim/basic_model.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << r.x() << ", " << r.y() << " " << r.width() << " x " << r.height();
@@ -177,6 +178,44 @@ bool MaximisedByWindowManager(QWidget* w) {
     return SidesMaximised(w) == 2 && w->frameGeometry().size() != w->size();
 }
 
+// Where a window stands with its frame, as the X server has it.
+QRect Frame(const QWidget* w) {
+    return testing_support::FrameOnScreen(uint32_t(w->winId()));
+}
+
+// The frame once it has stood still a while: the window manager has done with it.
+QRect Settled(const QWidget* w) {
+    QRect last = Frame(w);
+    for (int still = 0, tries = 0; still < 5 && tries < 100; ++tries) {
+        QTest::qWait(100);
+        const QRect now = Frame(w);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// What a user's drag of the title bar asks the window manager for: the frame's corner to `at`.
+void DragTo(QWidget* w, const QPoint& at) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xcb_window_t(w->winId());
+    e.type = Atom(c, "_NET_MOVERESIZE_WINDOW");
+    // North-west gravity (the position is the frame's), x and y only, from a pager.
+    e.data.data32[0] = 1u | (0x3u << 8) | (2u << 12);
+    e.data.data32[1] = uint32_t(at.x());
+    e.data.data32[2] = uint32_t(at.y());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
 // The real print and page set-up dialogs, each handed to the script as the dialog of Qt's own it
 // is.
 class RealPrintDialogs : public testing_support::ModalScript {
@@ -264,17 +303,27 @@ TEST_P(WindowPlacement, TheFrameTitleBarIncludedOpensOnTheScreen) {
 
 TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
     // Maximised and restored by the program, and by the title bar's button: a request to the
-    // window manager, which may size the window before it says what state it is in.
+    // window manager, which may size the window before it says what state it is in. A click may
+    // come a while after the move, or at once.
     const struct {
         const char* name;
         bool byTitleBar;
-    } ways[] = {{"by the title bar", true}, {"by the program", false}};
+        int msAfterMove;
+    } ways[] = {{"by the title bar", true, 500},
+                {"by the title bar 100 ms after the move", true, 100},
+                {"by the program", false, 0}};
     for (int i = 0; i < int(std::size(ways)); ++i) {
         SCOPED_TRACE(ways[i].name);
         // A place of its own for each way, so that the one before cannot pass for it.
         const QRect moved(area.left() + 50 + 40 * i, area.top() + 40 + 30 * i,
                           std::min(area.width() - 60 - 40 * i, 560),
                           std::min(area.height() - 50 - 30 * i, 400));
+        const bool byKey = std::string(GetParam()) == "fluxbox";
+        // The key goes to the window that has the keyboard.
+        auto takeKeyboard = [](QWidget* w) {
+            w->activateWindow();
+            return QTest::qWaitFor([&] { return w->isActiveWindow(); }, 3000);
+        };
         auto maximise = [&](QWidget* w, bool on) {
             if (!ways[i].byTitleBar) {
                 on ? w->showMaximized() : w->showNormal();
@@ -283,14 +332,13 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
             // Asked again when unanswered: the window may have been made again (Qt does so when
             // a child draws through the GPU) between the request and its answer.
             for (int tries = 0; tries < 3; ++tries) {
-                // A user's click on the button comes a while after the last move.
-                QTest::qWait(500);
+                if (byKey) {
+                    ASSERT_TRUE(takeKeyboard(w));
+                }
+                QTest::qWait(on && tries == 0 ? ways[i].msAfterMove : 500);
                 std::optional<StateAfterSize> late;
                 if (on) late.emplace(w);
-                if (std::string(GetParam()) == "fluxbox") {
-                    // The key goes to the window that has the keyboard.
-                    w->activateWindow();
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isActiveWindow(); }, 3000));
+                if (byKey) {
                     PressMaximiseKey();
                 } else {
                     AskWindowManager(w, on);
@@ -310,6 +358,9 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
                     QTest::qWaitFor([&] { return w->frameGeometry().size() != w->size(); }, 5000));
             }
             // Where the user moves and sizes it; maximised, it still keeps that place.
+            if (byKey) {
+                ASSERT_TRUE(takeKeyboard(w));
+            }
             const QSize border = w->frameGeometry().size() - w->size();
             w->resize(moved.size() - border);
             w->move(moved.topLeft());
@@ -503,6 +554,119 @@ TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
     EXPECT_LE(std::abs(off.x()), 2) << shown.x() << ", " << shown.y();
     EXPECT_LE(std::abs(off.y()), 16) << shown.x() << ", " << shown.y();
     app.ExitInstance();
+}
+
+TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
+    // The window manager may place or maximise the window after a box has come up over it:
+    // fluxbox maximises a window started maximised after the start's first message is up. The
+    // box follows the window, whichever kind of box it is, until the user moves it.
+    const QRect main(area.left() + 40, area.top() + 30, std::min(area.width() - 80, 800),
+                     std::min(area.height() - 60, 600));
+    SaveRect(main);
+    enum class Box { PortsBusy, About, Open };
+    const struct {
+        const char* name;
+        Box box;
+    } rows[] = {
+        {"the start's word that all ports are busy, started maximised", Box::PortsBusy},
+        {"Help > About", Box::About},
+        {"File > Open", Box::Open},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const bool maximised = r.box == Box::PortsBusy;
+        std::optional<testing_support::SimulatedComPort> held;
+        if (r.box == Box::PortsBusy) {
+            held.emplace(4, std::make_unique<dorvik_sim::BasicModel>());
+            ASSERT_TRUE(held->line.HoldBusy(true));
+        }
+        CVarnelApp app;
+        app.SetRegistryKey("Mercant Systems");
+        ASSERT_TRUE(app.WriteProfileInt(kWindowSection, kMaximizedEntry, maximised ? 1 : 0));
+        ASSERT_TRUE(app.InitInstance());
+        QWidget* w = Main(app);
+        if (!maximised) {
+            // No logger answers here.
+            modals.ExpectMessage(CDorvik::kConnectFailedText, IDOK);
+            clock.RunPending();
+            ASSERT_EQ(FrameOnceAt(app, main), main);
+        }
+
+        // The program's own box, not the script's, looked at while it is up.
+        auto say = [&](const QWidget* box) {
+            const QRect b = Frame(box), m = Frame(w);
+            return QString("box %1, %2 %3 x %4 over %5, %6 %7 x %8")
+                .arg(b.x())
+                .arg(b.y())
+                .arg(b.width())
+                .arg(b.height())
+                .arg(m.x())
+                .arg(m.y())
+                .arg(m.width())
+                .arg(m.height())
+                .toStdString();
+        };
+        auto centred = [&](const QWidget* box) {
+            const QPoint off = Frame(box).center() - Frame(w).center();
+            // Centred before its frame is known: the title bar may take it half its height
+            // lower.
+            return !Frame(box).isEmpty() && std::abs(off.x()) <= 2 && std::abs(off.y()) <= 16;
+        };
+        auto windowManagerHolds = [&](bool on) {
+            return QTest::qWaitFor([&] { return SidesMaximised(w) == (on ? 2 : 0); }, 5000) &&
+                   !Settled(w).isEmpty();
+        };
+        auto lookAt = [&](QWidget* box) {
+            // As the window manager leaves the window under the box as it comes up.
+            EXPECT_TRUE(windowManagerHolds(maximised));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return centred(box); }, 5000)) << say(box);
+            // The window manager maximises or restores it under the box.
+            AskWindowManager(w, !maximised);
+            EXPECT_TRUE(windowManagerHolds(!maximised));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return centred(box); }, 5000)) << say(box);
+            // Once the user has moved the box, it stays where the user put it.
+            const QRect before = Settled(box);
+            const QPoint put =
+                before.topLeft() + QPoint(before.left() > area.center().x() ? -80 : 80, 40);
+            DragTo(box, put);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Frame(box).topLeft() == put; }, 5000))
+                << say(box);
+            const QRect moved = Settled(box);
+            AskWindowManager(w, maximised);
+            EXPECT_TRUE(windowManagerHolds(maximised));
+            EXPECT_EQ(Settled(box), moved) << say(box);
+        };
+        platform::ModalHost::Install(nullptr);
+        bool seen = false;
+        QTimer look;
+        look.setInterval(50);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (seen || !box || !box->isVisible()) return;
+            seen = true;
+            look.stop();
+            QTimer::singleShot(0, box, [&, box] {
+                lookAt(box);
+                box->close();
+            });
+        });
+        look.start();
+        switch (r.box) {
+            case Box::PortsBusy:
+                clock.RunPending();
+                break;
+            case Box::About:
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(*app.GetMainFrame(), ID_APP_ABOUT));
+                break;
+            case Box::Open:
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(*app.GetMainFrame(), ID_FILE_OPEN));
+                break;
+        }
+        look.stop();
+        platform::ModalHost::Install(&modals);
+        EXPECT_TRUE(seen) << "the box came up";
+        app.ExitInstance();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, WindowPlacement, ::testing::Values("openbox", "fluxbox"),

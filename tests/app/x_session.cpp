@@ -146,6 +146,37 @@ void StartWindowManager(const std::string& command) {
     if (QTest::qWaitFor(WindowManagerRuns, 10000)) static_cast<void>(FramesANewWindow());
 }
 
+QRect FrameOnScreen(uint32_t window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QRect r;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 1, uint16_t(strlen("_NET_FRAME_EXTENTS")), "_NET_FRAME_EXTENTS"),
+            nullptr);
+        xcb_get_property_reply_t* extents =
+            atom ? xcb_get_property_reply(
+                       c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                       nullptr)
+                 : nullptr;
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+        if (g && t && extents && xcb_get_property_value_length(extents) == 16) {
+            const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(extents));
+            r = QRect(t->dst_x - int(e[0]), t->dst_y - int(e[2]), g->width + int(e[0] + e[1]),
+                      g->height + int(e[2] + e[3]));
+        }
+        free(t);
+        free(g);
+        free(extents);
+        free(atom);
+    }
+    xcb_disconnect(c);
+    return r;
+}
+
 std::string WhyNoRealScreen(bool& mustRun) {
     mustRun = false;
     if (QGuiApplication::platformName() != "xcb")

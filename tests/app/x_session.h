@@ -3,6 +3,8 @@
 // title bars, and what reaches the screen of windows and pop-ups. Offscreen they skip; under CI
 // (which runs them on X servers of its own) a missing window manager fails them.
 
+#include <QRect>
+#include <cstdint>
 #include <string>
 
 namespace testing_support {
@@ -15,6 +17,10 @@ std::string WindowManagerName();
 // when the platform is xcb, in place of one started here before; one the program did not start is
 // left alone. It ends with the application.
 void StartWindowManager(const std::string& command = "openbox");
+
+// The X window `window` with the frame the window manager drew around it, as the X server has it
+// on the screen; empty when the window manager has not framed it (no _NET_FRAME_EXTENTS).
+QRect FrameOnScreen(uint32_t window);
 
 // Why a test of the real screen cannot run here: empty when it can. `mustRun` tells whether the
 // test is to fail instead of skip (an X server without a window manager under CI).
