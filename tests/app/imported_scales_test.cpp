@@ -95,6 +95,19 @@ protected:
         ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_IMPORT_CSV));
         ASSERT_EQ(modals.Pending(), 0u);
     }
+    // Keeps the graph in the project, saves it as `name`, and opens it again after New, as a
+    // user does: the graph is shown from the file alone.
+    void SaveNewAndOpen(const char* name) {
+        ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
+        const CString path = CVarnelDoc::GetProjectFolder() + name;
+        modals.ExpectFileDialog(path);
+        ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE));
+        ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_NEW_PROJECT));
+        ASSERT_EQ(doc->GetGraphView()->m_plotCount, 0);
+        modals.ExpectFileDialog(path);
+        ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_OPEN));
+        ASSERT_EQ(modals.Pending(), 0u);
+    }
     const pg::GraphState& State() const {
         const auto model = std::dynamic_pointer_cast<pg::GraphModel>(
             doc->GetGraphView()->GetGraph().GetGraph().GetHandle().Target());
@@ -301,15 +314,7 @@ TEST_P(ScalesOfImports, EachCurveLiesAtItsValuesOnTheScaleShownForIt) {
     ExpectEachOnItsScale(c.name, "ticked again");
 
     // Kept as a graph of the project, saved, and shown again after New and Open.
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
-    const CString path = CVarnelDoc::GetProjectFolder() + "Scales.vnp";
-    modals.ExpectFileDialog(path);
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE));
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_NEW_PROJECT));
-    ASSERT_EQ(doc->GetGraphView()->m_plotCount, 0);
-    modals.ExpectFileDialog(path);
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_OPEN));
-    ASSERT_EQ(modals.Pending(), 0u);
+    ASSERT_NO_FATAL_FAILURE(SaveNewAndOpen("Scales.vnp"));
     ASSERT_EQ(doc->GetGraphView()->m_plotCount, static_cast<int>(c.columns.size()));
     ExpectEachOnItsScale(c.name, "opened");
 }
@@ -353,14 +358,7 @@ TEST_F(ImportedScales, AFitLiesOnTheScaleOfTheCurveItFits) {
         EXPECT_EQ(state.YAxisOf(state.plots[fit]).max, state.YAxisOf(state.plots[source]).max);
     }
 
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
-    const CString path = CVarnelDoc::GetProjectFolder() + "Fit scales.vnp";
-    modals.ExpectFileDialog(path);
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE));
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_NEW_PROJECT));
-    modals.ExpectFileDialog(path);
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_OPEN));
-    ASSERT_EQ(modals.Pending(), 0u);
+    ASSERT_NO_FATAL_FAILURE(SaveNewAndOpen("Fit scales.vnp"));
     ASSERT_EQ(doc->GetGraphView()->m_plotCount, 4);
     ExpectEachOnItsScale("fit", "opened", nullptr, nullptr, {0, 1});
 }
@@ -628,15 +626,7 @@ TEST_P(RunAndFile, ACurveOfTheFileAndOneOfTheRunShareTheScaleOfTheirUnit) {
               "F)");
     EXPECT_NEAR(LeftLabelAtImportedPoint(p, 0), 68, 0.05);
 
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
-    const CString path = CVarnelDoc::GetProjectFolder() + "Beside.vnp";
-    modals.ExpectFileDialog(path);
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE));
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_NEW_PROJECT));
-    ASSERT_EQ(graph->m_plotCount, 0);
-    modals.ExpectFileDialog(path);
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_OPEN));
-    ASSERT_EQ(modals.Pending(), 0u);
+    ASSERT_NO_FATAL_FAILURE(SaveNewAndOpen("Beside.vnp"));
     ASSERT_EQ(doc->GetGraphView()->m_plotCount, 4);
     ExpectEachOnItsScale(o.name, "opened", &left, &right, {}, false, true);
     p = Take("imported scales " + std::string(o.name) + ", opened");
@@ -855,15 +845,8 @@ TEST_P(RunBesideAFileInAnotherUnit, TheFilesCurveLiesAtItsTrueValueOnTheRunsScal
     ASSERT_NO_FATAL_FAILURE(ExpectReadersInTheScalesUnit());
     ASSERT_NO_FATAL_FAILURE(ExpectTableValuesUnderTheirUnits());
 
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ADD_TO_PROJECT));
+    ASSERT_NO_FATAL_FAILURE(SaveNewAndOpen("Units.vnp"));
     const CString path = CVarnelDoc::GetProjectFolder() + "Units.vnp";
-    modals.ExpectFileDialog(path);
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_SAVE));
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_NEW_PROJECT));
-    ASSERT_EQ(graph->m_plotCount, 0);
-    modals.ExpectFileDialog(path);
-    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_FILE_OPEN));
-    ASSERT_EQ(modals.Pending(), 0u);
     ASSERT_EQ(graph->m_plotCount, c.withPressure ? 3 : 2);
     ExpectAtTrueValues("opened");
     ASSERT_NO_FATAL_FAILURE(ExpectReadersInTheScalesUnit());

@@ -60,22 +60,18 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
-// Asks the window manager to maximise or restore the window as its title bar's button does: a
-// request to the root window, which the window manager alone answers.
-// Along both sides, or from top to bottom only.
-void AskWindowManager(QWidget* w, bool maximise, int sides = 2) {
+// Sends the window manager a request about `w` as a pager or a title bar's button does: a
+// client message to the root window, which the window manager alone answers. `fill` gives the
+// message's type and data, with atoms looked up on the same connection.
+void AskWindowManager(
+    QWidget* w, const std::function<void(xcb_connection_t*, xcb_client_message_event_t&)>& fill) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = xcb_window_t(w->winId());
-    e.type = Atom(c, "_NET_WM_STATE");
-    e.data.data32[0] = maximise ? 1 : 0;  // add or remove
-    e.data.data32[1] = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    e.data.data32[2] =
-        sides == 2 ? Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ") : xcb_atom_t(XCB_ATOM_NONE);
-    e.data.data32[3] = 1;  // from an application, as a button's or a pager's
+    fill(c, e);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_send_event(c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -83,6 +79,19 @@ void AskWindowManager(QWidget* w, bool maximise, int sides = 2) {
     // A round trip first: the server drops what a connection closed without one had not yet read.
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
+}
+
+// Maximises or restores the window as its title bar's button does, along both sides or from top
+// to bottom only.
+void AskWindowManager(QWidget* w, bool maximise, int sides = 2) {
+    AskWindowManager(w, [&](xcb_connection_t* c, xcb_client_message_event_t& e) {
+        e.type = Atom(c, "_NET_WM_STATE");
+        e.data.data32[0] = maximise ? 1 : 0;  // add or remove
+        e.data.data32[1] = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+        e.data.data32[2] =
+            sides == 2 ? Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ") : xcb_atom_t(XCB_ATOM_NONE);
+        e.data.data32[3] = 1;  // from an application, as a button's or a pager's
+    });
 }
 
 // Holds back the X server's word that a window's state changed, and hands it to the program again
@@ -197,23 +206,13 @@ QRect Settled(const QWidget* w) {
 
 // What a user's drag of the title bar asks the window manager for: the frame's corner to `at`.
 void DragTo(QWidget* w, const QPoint& at) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = xcb_window_t(w->winId());
-    e.type = Atom(c, "_NET_MOVERESIZE_WINDOW");
-    // North-west gravity (the position is the frame's), x and y only, from a pager.
-    e.data.data32[0] = 1u | (0x3u << 8) | (2u << 12);
-    e.data.data32[1] = uint32_t(at.x());
-    e.data.data32[2] = uint32_t(at.y());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&e));
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    xcb_disconnect(c);
+    AskWindowManager(w, [&](xcb_connection_t* c, xcb_client_message_event_t& e) {
+        e.type = Atom(c, "_NET_MOVERESIZE_WINDOW");
+        // North-west gravity (the position is the frame's), x and y only, from a pager.
+        e.data.data32[0] = 1u | (0x3u << 8) | (2u << 12);
+        e.data.data32[1] = uint32_t(at.x());
+        e.data.data32[2] = uint32_t(at.y());
+    });
 }
 
 // The real print and page set-up dialogs, each handed to the script as the dialog of Qt's own it
