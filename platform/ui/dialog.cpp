@@ -237,9 +237,19 @@ private:
     bool m_userMoved = false;
 };
 
+// The size of a dialog's frame: its own once the window manager has framed it, else the
+// dialog's with the frame the window manager gave its owner, as it frames a program's windows
+// alike. Centred by its inside alone, a dialog would stand half a title bar low.
+QSize FrameSize(const QWidget* dialog, const QWidget* ownerWindow) {
+    const QSize own = dialog->frameGeometry().size();
+    if (own != dialog->size() || !ownerWindow) return own;
+    return own + (ownerWindow->frameGeometry().size() - ownerWindow->size());
+}
+
 QPoint CentredOver(const QWidget* dialog, const QWidget* ownerWindow) {
     const QRect around = ownerWindow ? ownerWindow->frameGeometry() : WorkArea(ownerWindow);
-    return around.center() - QPoint(dialog->width() / 2, dialog->height() / 2);
+    const QSize frame = FrameSize(dialog, ownerWindow);
+    return around.center() - QPoint(frame.width() / 2, frame.height() / 2);
 }
 
 }  // namespace

@@ -521,10 +521,10 @@ TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
         ASSERT_TRUE(r.use());
         EXPECT_EQ(modals.Pending(), 0u);
         ASSERT_FALSE(shown.isEmpty());
-        // Centred before its frame is known: the title bar may take it half its height lower.
+        // Frame on frame: centred by its inside alone it would stand half a title bar low.
         const QPoint off = shown.center() - main.center();
         EXPECT_LE(std::abs(off.x()), 2) << shown.x() << ", " << shown.y();
-        EXPECT_LE(std::abs(off.y()), 16) << shown.x() << ", " << shown.y();
+        EXPECT_LE(std::abs(off.y()), 3) << shown.x() << ", " << shown.y();
         EXPECT_TRUE(area.contains(shown));
     }
 
@@ -607,9 +607,8 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
         };
         auto centred = [&](const QWidget* box) {
             const QPoint off = Frame(box).center() - Frame(w).center();
-            // Centred before its frame is known: the title bar may take it half its height
-            // lower.
-            return !Frame(box).isEmpty() && std::abs(off.x()) <= 2 && std::abs(off.y()) <= 16;
+            // Frame on frame: centred by its inside alone it would stand half a title bar low.
+            return !Frame(box).isEmpty() && std::abs(off.x()) <= 2 && std::abs(off.y()) <= 3;
         };
         auto windowManagerHolds = [&](bool on) {
             return QTest::qWaitFor([&] { return SidesMaximised(w) == (on ? 2 : 0); }, 5000) &&
