@@ -987,7 +987,7 @@ public:
         LONGLONG whole = 0;
         if (!Elapsed(field, seconds, whole)) {
             m_unread = TextTimes();
-            if (!TextTimes())
+            if (!TextTimes() && m_firstNotNumber.line == 0)
                 m_firstNotNumber = {*m_line + static_cast<size_t>(row), FieldText(field)};
             return Number();
         }
@@ -1202,11 +1202,7 @@ std::vector<AheadStruct> ReadAhead(Source& source, char separator, const CPrecis
         if (fields.size() > kMaxColumns) break;
         lines.push_back(Describe(fields, blank, today));
         lines.back().line = line;
-        const std::string_view text = source.Window().substr(start, reader.Pos() - start);
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n' ||
-                (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-                ++line;
+        line += 1 + reader.Breaks();
     }
     return lines;
 }
