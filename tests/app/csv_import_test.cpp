@@ -724,11 +724,11 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
          0,
          {}},
         {"timestamp.csv",
-         "timestamp,value\n2026-12-13 10:00:00,5\n2026-12-13 10:00:01,6\n",
+         "timestamp,value\n2026-12-13 10:00:00,5\n2026-12-13 10:00:01,6\n2026-12-13 10:00:02,7\n",
          CString::Formatted(CVarnelDoc::kCsvTimesNotNumbersText, "timestamp", "2026-12-13 10:00:00",
                             size_t(2)),
          0,
-         {{"", "value", {0, 1}, {5, 6}}}},
+         {{"", "value", {0, 1, 2}, {5, 6, 7}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
