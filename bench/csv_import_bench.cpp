@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     if (getuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    testing_support::EnsureRuntimeFolder();
+    testing_support::UseOwnTempFolder();
     QApplication qt(argc, argv);
     platform::PinNumericLocale();
     CMsgDialogPrompt prompt;

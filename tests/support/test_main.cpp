@@ -25,6 +25,7 @@ class LeftoverDrain : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    testing_support::UseOwnTempFolder();
     media::KeepMediaThreads();
     // The worksheet browser shares its drawing contexts: set before Qt starts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -33,7 +34,6 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // CTest's discovery runs the binaries without the test environment.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    testing_support::EnsureRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName("VarnelTests");
     platform::PinNumericLocale();

@@ -1,9 +1,16 @@
 #include "tests/support/core/harness.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/base/registry.h"
 
@@ -104,13 +111,50 @@ void DrainLeftoverCoreEvents() {
     InstallUserPrompt(previous);
 }
 
-void EnsureRuntimeFolder() {
-    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
-    const QString runtime = QDir::tempPath() + "/varnel-tests-runtime-" + QString::number(getuid());
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+namespace {
+// Plain storage: read at exit, after other statics may be gone.
+char g_ownTempFolder[4096];
+pid_t g_ownTempOwner = 0;
+
+void RemoveOwnTempFolder() {
+    // A child forked without exec may end through here too: the folder is its parent's.
+    if (getpid() != g_ownTempOwner) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(g_ownTempFolder, ignored);
+}
+}  // namespace
+
+void UseOwnTempFolder() {
+    const QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/varnel-test-XXXXXX";
+    if (size_t(pattern.size()) >= sizeof g_ownTempFolder) {
+        std::fprintf(stderr, "The temporary folder's path is too long: %s\n", pattern.constData());
+        return;
+    }
+    std::memcpy(g_ownTempFolder, pattern.constData(), size_t(pattern.size()) + 1);
+    if (!mkdtemp(g_ownTempFolder)) {
+        std::fprintf(stderr, "Could not make a folder in the temporary folder (%s): %s\n",
+                     pattern.constData(), std::strerror(errno));
+        g_ownTempFolder[0] = '\0';
+        return;
+    }
+    g_ownTempOwner = getpid();
+    std::atexit(RemoveOwnTempFolder);
+
+    const QByteArray folder(g_ownTempFolder);
+    qputenv("TMPDIR", folder);
+    // A test without a TempEnvironment must not write to the user's own folders.
+    QDir().mkpath(QFile::decodeName(folder + "/config"));
+    QDir().mkpath(QFile::decodeName(folder + "/data"));
+    qputenv("XDG_CONFIG_HOME", folder + "/config");
+    qputenv("XDG_DATA_HOME", folder + "/data");
+    // Qt takes the path of its own settings (a file dialog's, say) once, from the first
+    // TempEnvironment it meets, and writes there again after that folder has gone.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QFile::decodeName(folder + "/config"));
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = folder + "/runtime";
+        if (mkdir(runtime.constData(), 0700) == 0) qputenv("XDG_RUNTIME_DIR", runtime);
+    }
 }
 
 // ---- LogCapture ----

@@ -118,8 +118,12 @@ private:
 // answered as a closed box, so that it cannot land in the next test's script.
 void DrainLeftoverCoreEvents();
 
-// Sets XDG_RUNTIME_DIR to a private folder when it is not set, before Qt starts.
-void EnsureRuntimeFolder();
+// Before Qt starts: makes the process a folder of its own in the temporary folder and removes it,
+// with all in it, as the process ends; a process killed leaves it to its test runner. It becomes
+// the temporary folder (TMPDIR) of the process and of every program it starts, the user's
+// configuration and data folders outside a TempEnvironment, where Qt keeps its own settings, and
+// the runtime folder (XDG_RUNTIME_DIR) when none is set.
+void UseOwnTempFolder();
 
 class CoreHarnessTest : public ::testing::Test {
 protected:

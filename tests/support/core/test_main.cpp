@@ -18,7 +18,7 @@ class LeftoverDrain : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-    testing_support::EnsureRuntimeFolder();
+    testing_support::UseOwnTempFolder();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("VarnelTests");
     platform::PinNumericLocale();
