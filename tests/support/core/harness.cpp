@@ -153,7 +153,11 @@ void UseOwnTempFolder() {
         QSettings::setPath(format, QSettings::UserScope, QFile::decodeName(folder + "/config"));
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
         const QByteArray runtime = folder + "/runtime";
-        if (mkdir(runtime.constData(), 0700) == 0) qputenv("XDG_RUNTIME_DIR", runtime);
+        if (mkdir(runtime.constData(), 0700) == 0)
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        else
+            std::fprintf(stderr, "Could not make the runtime folder %s: %s\n", runtime.constData(),
+                         std::strerror(errno));
     }
 }
 
