@@ -325,9 +325,14 @@ void CGraphView::UpdateAxisCaptions(int position) {
     for (int p = from; p <= to && p < m_plotCount; ++p) {
         CString format, caption;
         const CDataTreeBrench* ds = m_plots[p].dataSet;
-        if (!UnitAxisLook(ds, PlotUnits(p), ds && ds->m_inputKind != kNoSensor, m_plots[p].decimals,
-                          format, caption))
-            continue;
+        if (!ds) continue;
+        const ValueUnits units = PlotUnits(p);
+        if (!UnitAxisLook(ds, units, ds->m_inputKind != kNoSensor, m_plots[p].decimals, format,
+                          caption)) {
+            // A scale that read in another unit before, and reads what its plot holds now.
+            format = YFormat(m_plots[p].decimals);
+            caption = ds->m_name + "(" + units.text + ")";
+        }
         CDispatchDriver axis = AxisItem(p + 2);
         axis.SetString(11, format);
         axis.SetString(DISPID_CAPTION, caption);
