@@ -61,9 +61,15 @@ bool IsLoggedOf(const CDataTreeBrench* d, SensorQuantity q) {
     return q != SensorQuantity::Other && !HasNoSensor(d) && HeldQuantity(d) == q;
 }
 
-// Loggers write "KPa" where a file writes "kPa"; an empty unit says nothing.
+// Loggers write "KPa" where a file writes "kPa"; an empty unit says nothing. A unit the settings
+// know is that unit in whatever letters it reads ("K" is kelvin, "k" is not).
 bool SameUnitText(const CDataTreeBrench* a, const CDataTreeBrench* b) {
-    return !a->m_unit.IsEmpty() && a->m_unit.CompareNoCase(b->m_unit) == 0;
+    if (a->m_unit.IsEmpty()) return false;
+    SensorQuantity qa = SensorQuantity::Other, qb = SensorQuantity::Other;
+    int ua = 0, ub = 0;
+    const bool knownA = UnitOfText(a->m_unit, qa, ua), knownB = UnitOfText(b->m_unit, qb, ub);
+    if (knownA || knownB) return knownA && knownB && qa == qb && ua == ub;
+    return a->m_unit.CompareNoCase(b->m_unit) == 0;
 }
 
 CString AxisCaption(const CDataTreeBrench* d) {
