@@ -219,7 +219,7 @@ void CGraphView::ScaleAxisToData(int axis, LONG first, LONG last, int mode) {
     // One scale for all its plots: the scale shown may be a linked plot's axis.
     for (int i = 0; i < r.linkCount; ++i) {
         const int l = r.links[i];
-        if (l < 0 || l >= m_plotCount || l == p || !m_plots[l].yAutoscale) continue;
+        if (l < 0 || l >= m_plotCount || l == p) continue;
         double llo = lo, lhi = hi;
         ConvertRange(p, l, llo, lhi);
         PutAxisRange(l + 2, llo, lhi);
@@ -329,7 +329,8 @@ void CGraphView::UpdateAxisCaptions(int position) {
         const ValueUnits units = PlotUnits(p);
         if (!UnitAxisLook(ds, units, ds->m_inputKind != kNoSensor, m_plots[p].decimals, format,
                           caption)) {
-            // A scale that read in another unit before, and reads what its plot holds now.
+            if (units.quantity == SensorQuantity::Other) continue;
+            // A scale that may have read in another unit before, and reads what its plot holds.
             format = YFormat(m_plots[p].decimals);
             caption = ds->m_name + "(" + units.text + ")";
         }
