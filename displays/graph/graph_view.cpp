@@ -537,21 +537,29 @@ void CGraphView::FollowSharedScales(bool putOnAxes) {
         }
         double lo = o.yMin, hi = o.yMax;
         ConvertRange(owner, p, lo, hi);
-        if (!r.yAutoscale && r.yMin == lo && r.yMax == hi) continue;
+        const bool kept = !r.yAutoscale && r.yMin == lo && r.yMax == hi;
         r.yAutoscale = 0;
         r.yMin = lo;
         r.yMax = hi;
         // An empty range is none: the owner's axis, and with it this one, follows the data.
-        if (!(lo < hi))
-            refit.push_back(owner);
-        else if (putOnAxes)
-            PutAxisRange(p + 2, lo, hi);
+        if (!(lo < hi)) {
+            if (!kept) refit.push_back(owner);
+        } else if (putOnAxes) {
+            ShowOwnersRange(p);
+        }
     }
     if (!putOnAxes) return;
     std::sort(refit.begin(), refit.end());
     refit.erase(std::unique(refit.begin(), refit.end()), refit.end());
     for (int owner : refit)
         ScaleAxisToData(owner + 2, 0, 0, 0);
+}
+
+void CGraphView::ShowOwnersRange(int p) {
+    const int owner = ScaleOwner(p);
+    double lo = GetAxisMinimum(owner + 2), hi = GetAxisMaximum(owner + 2);
+    ConvertRange(owner, p, lo, hi);
+    PutAxisRange(p + 2, lo, hi);
 }
 
 void CGraphView::ConvertRange(int from, int to, double& lo, double& hi) const {

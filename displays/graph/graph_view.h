@@ -459,6 +459,9 @@ private:
     // A logged temperature or pressure takes in every earlier file column of its quantity, in
     // whatever unit, and their scales with them.
     void JoinFileColumnsOfQuantity(int position);
+    // Puts on the axis of the plot at `position` the range its scale's owner shows, zoomed or
+    // panned as it may be.
+    void ShowOwnersRange(int position);
     // A range of the plot at `from`'s axis on the axis of the plot at `to`, whose values may be
     // held in another unit of the same quantity.
     void ConvertRange(int from, int to, double& lo, double& hi) const;

@@ -255,8 +255,11 @@ void CGraphView::ApplyYAxisSettings(int p) {
     if (p < 0 || p >= m_plotCount) return;
     const PlotRecordStruct& r = m_plots[p];
     // A stored range that is empty (the "none yet" values of a new plot) is never put on the
-    // axis: the axis follows the data instead.
-    if (!r.yAutoscale && r.yMin < r.yMax)
+    // axis: the axis follows the data instead. A plot on another's fixed scale is drawn over what
+    // that scale shows.
+    if (!r.yAutoscale && r.yMin < r.yMax && ScaleOwner(p) != p)
+        ShowOwnersRange(p);
+    else if (!r.yAutoscale && r.yMin < r.yMax)
         PutAxisRange(p + 2, r.yMin, r.yMax);
     else
         ScaleAxisToData(p + 2, 0, 0, 0);

@@ -1092,9 +1092,9 @@ TEST_F(OneScale, AKeptRangeIsReadInTheUnitItWasFixedIn) {
 }
 
 // Two temperature columns, in °F and in K (5 degrees apart, so that neither covers the other), each
-// on a scale of its own, the first fixed
-// at 0..300 °F; a run's Temperature joins both: one scale shows that range, in °C, and every
-// curve is drawn over it, again after the project is saved and opened.
+// on a scale of its own, the first fixed at 0..300 °F and zoomed into; a run's Temperature joins
+// both: one scale shows what the first did, in °C, and every curve is drawn over it, and so again
+// over the fixed range after the project is saved and opened.
 TEST_F(OneScale, CurvesJoiningAFixedScaleAreDrawnOverItsRange) {
     std::string file =
         "Time (s),TF (\xC2\xB0"
@@ -1106,10 +1106,22 @@ TEST_F(OneScale, CurvesJoiningAFixedScaleAreDrawnOverItsRange) {
                     .GetString();
     ASSERT_NO_FATAL_FAILURE(Import("TF TK.csv", file));
     ASSERT_NO_FATAL_FAILURE(FixScale(1, "0", "300"));
+    // Zoomed into a band of the plot area, the scales show less than they keep.
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ZOOM));
+    QWidget* control = graph->GetGraph().GetWidget();
+    const QPoint from(control->width() / 10, control->height() * 3 / 10);
+    const QPoint to(control->width() * 9 / 10, control->height() * 7 / 10);
+    QTest::mousePress(control, Qt::LeftButton, {}, from);
+    QTest::mouseMove(control, to);
+    QTest::mouseRelease(control, Qt::LeftButton, {}, to);
+    const auto zoomed = Reads(Take("one fixed scale, zoomed"));
+    ASSERT_GT(zoomed.first, 1);
+    ASSERT_LT(zoomed.second, 299);
     ASSERT_NO_FATAL_FAILURE(Run());
     for (const char* when : {"shown", "opened"}) {
         SCOPED_TRACE(when);
-        if (std::string(when) == "opened") {
+        const bool opened = std::string(when) == "opened";
+        if (opened) {
             ASSERT_NO_FATAL_FAILURE(SaveNewAndOpen("TF TK.vnp"));
         }
         const Picture p = Take(std::string("one fixed scale, ") + when);
@@ -1118,8 +1130,11 @@ TEST_F(OneScale, CurvesJoiningAFixedScaleAreDrawnOverItsRange) {
                      "TF(\xC2\xB0"
                      "C)",
                      3);
-        EXPECT_NEAR(Reads(p).first, ConvertTemperatureToCelsius(0, 1), 1e-9);
-        EXPECT_NEAR(Reads(p).second, ConvertTemperatureToCelsius(300, 1), 1e-9);
+        // Shown from the project, the scale has its range again.
+        EXPECT_NEAR(Reads(p).first, ConvertTemperatureToCelsius(opened ? 0 : zoomed.first, 1),
+                    1e-6);
+        EXPECT_NEAR(Reads(p).second, ConvertTemperatureToCelsius(opened ? 300 : zoomed.second, 1),
+                    1e-6);
     }
 }
 
