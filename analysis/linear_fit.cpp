@@ -112,12 +112,12 @@ bool ComputeLinearFit(const CDataTreeBrench& set, const CDataTreeBrench* xSet, i
     return true;
 }
 
-CString ShownFitEquation(const CDataTreeBrench& fit, const CDataTreeBrench* xSet,
-                         const ValueUnits& units, const ValueUnits& xUnits) {
-    const CString& made = fit.m_comment;
-    if (fit.IsExperiment() || made.Find(kFitEquationPrefix) != 0) return made;
-    if (xSet && xSet->IsExperiment()) return made;
-    if (!units.Converts() && !(xSet && xUnits.Converts())) return made;
+namespace {
+
+// The straight line a fitted line's series is against time in seconds or, with `xSet`, against
+// that set's values read in `xUnits`, its own values read in `units`; false where it is none.
+bool LineOfSeries(const CDataTreeBrench& fit, const CDataTreeBrench* xSet, const ValueUnits& units,
+                  const ValueUnits& xUnits, LineFitStruct& line) {
     const CDataArray& xs = *fit.m_x;
     const CDataArray& ys = *fit.m_y;
     const double interval = RateInfo(fit.m_rateCode).intervalSeconds;
@@ -135,8 +135,7 @@ CString ShownFitEquation(const CDataTreeBrench& fit, const CDataTreeBrench* xSet
         px.push_back(x);
         py.push_back(units.Shown(ys[k]));
     }
-    LineFitStruct line;
-    if (!FitLine(px, py, line)) return made;
+    if (!FitLine(px, py, line)) return false;
     // The line must pass through every point, to the rounding of the conversion.
     double largest = 0, spread = 0;
     for (size_t k = 0; k < px.size(); ++k) {
@@ -144,13 +143,35 @@ CString ShownFitEquation(const CDataTreeBrench& fit, const CDataTreeBrench* xSet
         const double expected = line.slope * px[k] + line.intercept;
         const double scale =
             std::fabs(py[k]) + std::fabs(line.slope * px[k]) + std::fabs(line.intercept);
-        if (std::fabs(py[k] - expected) > kLineTolerance * scale) return made;
+        if (std::fabs(py[k] - expected) > kLineTolerance * scale) return false;
         largest = std::max(largest, std::fabs(py[k]));
         spread = std::max(spread, std::fabs(px[k] - px[0]));
     }
     // That rounding leaves no term where the line has none.
     if (std::fabs(line.intercept) <= kLineTolerance * largest) line.intercept = 0;
     if (std::fabs(line.slope) * spread <= kLineTolerance * largest) line.slope = 0;
+    return true;
+}
+
+CString EquationText(const LineFitStruct& line) {
     return CString::Formatted("%s %s", kFitEquationPrefix,
                               FormatFitEquation(line.slope, line.intercept));
+}
+
+}  // namespace
+
+CString ShownFitEquation(const CDataTreeBrench& fit, const CDataTreeBrench* xSet,
+                         const ValueUnits& units, const ValueUnits& xUnits) {
+    const CString& made = fit.m_comment;
+    if (fit.IsExperiment() || made.Find(kFitEquationPrefix) != 0) return made;
+    if (xSet && xSet->IsExperiment()) return made;
+    // The text was made in the units the values are held in.
+    if (!units.Converts() && !(xSet && xUnits.Converts())) return made;
+    LineFitStruct line;
+    if (LineOfSeries(fit, xSet, units, xUnits, line)) return EquationText(line);
+    // A line against time, shown against another set: its equation as the time graph gives it.
+    if (xSet && LineOfSeries(fit, nullptr, units, ValueUnits(), line))
+        return units.Converts() ? EquationText(line) : made;
+    // The text tells of an X not shown, in a unit not chosen.
+    return CString();
 }

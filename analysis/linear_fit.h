@@ -46,8 +46,8 @@ bool ComputeLinearFit(const CDataTreeBrench& dataSet, const CDataTreeBrench* xDa
 
 // A fitted line's text as the graph shows it: the equation of its series with the values read in
 // `units`, against time in seconds or, with `xDataSet`, against that data set's values read in
-// `xUnits`. The text it was made with when no unit changes it, when
-// it holds no equation, or when its series is not that straight line there (a fit shown against
-// another axis than the one it was fitted on).
+// `xUnits`. Where its series is no straight line against that X (a fit against time shown against
+// another set), the equation it has against time, in `units`; where it is neither, none. The text
+// it was made with when no unit changes it, or when it holds no equation.
 CString ShownFitEquation(const CDataTreeBrench& fit, const CDataTreeBrench* xDataSet,
                          const ValueUnits& units, const ValueUnits& xUnits);

@@ -58,17 +58,18 @@ double ConvertBetweenUnits(SensorQuantity q, double value, int from, int to) {
 
 bool UnitOfText(const CString& text, SensorQuantity& q, int& unit) {
     if (text.IsEmpty()) return false;
-    for (int u = 0; u < 3; ++u)
+    // "k" is kilo: kelvin only as written.
+    if (text == "K" || text == UnitText(SensorQuantity::Temperature, 2)) {
+        q = SensorQuantity::Temperature;
+        unit = 2;
+        return true;
+    }
+    for (int u = 0; u < 2; ++u)
         if (text.CompareNoCase(UnitText(SensorQuantity::Temperature, u)) == 0) {
             q = SensorQuantity::Temperature;
             unit = u;
             return true;
         }
-    if (text.CompareNoCase("K") == 0) {
-        q = SensorQuantity::Temperature;
-        unit = 2;
-        return true;
-    }
     for (int u = 0; u < 6; ++u)
         if (text.CompareNoCase(UnitText(SensorQuantity::Pressure, u)) == 0) {
             q = SensorQuantity::Pressure;

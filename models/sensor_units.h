@@ -27,7 +27,8 @@ int ChosenUnitOf(const CSettings& settings, SensorQuantity q);
 double ConvertBetweenUnits(SensorQuantity q, double value, int from, int to);
 
 // The unit a column's unit text names: the texts the unit settings show ("\xC2\xB0F", "psi", "mm
-// Hg"), and "K", in any letter case. False for any other text.
+// Hg") in any letter case, but kelvin, which is "K" or "\xC2\xB0K" as written ("k" is kilo).
+// False for any other text.
 bool UnitOfText(const CString& text, SensorQuantity& q, int& unit);
 // The text the unit settings show for unit `unit` of `q`.
 CString UnitText(SensorQuantity q, int unit);

@@ -331,6 +331,7 @@ void CGraphFormatScales::OnOK() {
             format.yAutoscale = 0;
             format.yMin = r.minimum;
             format.yMax = r.maximum;
+            v.m_formatUnits[p] = CGraphView::RangeUnitOf(v.m_plots[p].dataSet);
         }
         axes.Item(p + 2).GetObject(10).SetBool(13, r.gridLines != 0);
         axes.Item(p + 2).SetBool(1, r.logarithmic != 0);

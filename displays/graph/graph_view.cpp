@@ -61,9 +61,15 @@ bool IsLoggedOf(const CDataTreeBrench* d, SensorQuantity q) {
     return q != SensorQuantity::Other && !HasNoSensor(d) && HeldQuantity(d) == q;
 }
 
-// Loggers write "KPa" where a file writes "kPa"; an empty unit says nothing.
+// Loggers write "KPa" where a file writes "kPa"; an empty unit says nothing. A unit the settings
+// know is that unit in whatever letters it reads ("K" is kelvin, "k" is not).
 bool SameUnitText(const CDataTreeBrench* a, const CDataTreeBrench* b) {
-    return !a->m_unit.IsEmpty() && a->m_unit.CompareNoCase(b->m_unit) == 0;
+    if (a->m_unit.IsEmpty()) return false;
+    SensorQuantity qa = SensorQuantity::Other, qb = SensorQuantity::Other;
+    int ua = 0, ub = 0;
+    const bool knownA = UnitOfText(a->m_unit, qa, ua), knownB = UnitOfText(b->m_unit, qb, ub);
+    if (knownA || knownB) return knownA && knownB && qa == qb && ua == ub;
+    return a->m_unit.CompareNoCase(b->m_unit) == 0;
 }
 
 CString AxisCaption(const CDataTreeBrench* d) {
@@ -346,25 +352,18 @@ SHORT CGraphView::AddPlot(CDataTreeBrench* ds, WORD channel, BOOL force, BOOL& a
         r.colour = PlotColour(ds, pos);
         if (!TakesPlaceColour(ds)) ApplyMarkerStyle(pos);
     }
+    r.yAutoscale = 1;
+    r.yMin = 999999.0;
+    r.yMax = -999999.0;
     if (m_doc && m_doc->m_formatScaleSettings) {
-        r.yAutoscale = m_format[pos].yAutoscale;
-        r.yMin = m_format[pos].yMin;
-        r.yMax = m_format[pos].yMax;
-    } else {
-        r.yAutoscale = 1;
-        r.yMin = 999999.0;
-        r.yMax = -999999.0;
-    }
-    // Linked plots share one scale: a plot that joins one whose range the user fixed is drawn on
-    // that range, not on one of its own under the same labels.
-    for (int i = 0; i < r.linkCount; ++i) {
-        const int l = r.links[i];
-        if (l < 0 || l >= m_plotCount || m_plots[l].yAutoscale) continue;
-        r.yAutoscale = 0;
-        r.yMin = GetAxisMinimum(l + 2);
-        r.yMax = GetAxisMaximum(l + 2);
-        ConvertRange(l, pos, r.yMin, r.yMax);
-        break;
+        // The range kept for the position is read in the unit it was fixed in, or not at all.
+        const PlotRecordStruct& f = m_format[pos];
+        double lo = f.yMin, hi = f.yMax;
+        if (f.yAutoscale) {
+            r.yMin = lo, r.yMax = hi;
+        } else if (ConvertKeptRange(m_formatUnits[pos], RangeUnitOf(ds), lo, hi)) {
+            r.yAutoscale = 0, r.yMin = lo, r.yMax = hi;
+        }
     }
     r.grid = pos == 0;
     r.lastScaled = 0;
@@ -374,6 +373,9 @@ SHORT CGraphView::AddPlot(CDataTreeBrench* ds, WORD channel, BOOL force, BOOL& a
     r.scratch = 0;
 
     ++m_plotCount;
+    // Joined to a scale, the plot is drawn over the range it shows, and so is every plot of a
+    // scale it brought along.
+    FollowSharedScales(true);
     PlaceRightScale();
     // A logged plot turns the scale it joined to the unit the settings choose, whether its own
     // points come now or as they are recorded.
@@ -493,6 +495,71 @@ ValueUnits CGraphView::XSetUnits() const {
     const CSettings* s = Settings();
     return SensorValueUnits(m_yVsX ? m_xAxis.dataSet : nullptr, s ? s->m_temperatureUnit : 0,
                             s ? s->m_pressureUnit : 0);
+}
+
+CGraphView::RangeUnitStruct CGraphView::RangeUnitOf(const CDataTreeBrench* ds) {
+    RangeUnitStruct u;
+    u.quantity = HeldQuantity(ds, &u.unit);
+    if (ds) u.text = ds->m_unit;
+    return u;
+}
+
+bool CGraphView::ConvertKeptRange(const RangeUnitStruct& from, const RangeUnitStruct& to,
+                                  double& lo, double& hi) {
+    if (from.quantity != to.quantity) return false;
+    if (from.quantity == SensorQuantity::Other) return from.text.CompareNoCase(to.text) == 0;
+    lo = ConvertBetweenUnits(from.quantity, lo, from.unit, to.unit);
+    hi = ConvertBetweenUnits(from.quantity, hi, from.unit, to.unit);
+    return true;
+}
+
+int CGraphView::ScaleOwner(int p) const {
+    int owner = p;
+    const PlotRecordStruct& r = m_plots[p];
+    for (int i = 0; i < r.linkCount; ++i)
+        if (r.links[i] >= 0 && r.links[i] < owner) owner = r.links[i];
+    return owner;
+}
+
+void CGraphView::FollowSharedScales(bool putOnAxes) {
+    std::vector<int> refit;
+    // In plot order: an owner has its range before the plots on its scale take it.
+    for (int p = 0; p < m_plotCount; ++p) {
+        const int owner = ScaleOwner(p);
+        if (owner == p) continue;
+        PlotRecordStruct& r = m_plots[p];
+        const PlotRecordStruct& o = m_plots[owner];
+        if (o.yAutoscale) {
+            if (r.yAutoscale) continue;
+            r.yAutoscale = 1;
+            refit.push_back(owner);
+            continue;
+        }
+        double lo = o.yMin, hi = o.yMax;
+        ConvertRange(owner, p, lo, hi);
+        const bool kept = !r.yAutoscale && r.yMin == lo && r.yMax == hi;
+        r.yAutoscale = 0;
+        r.yMin = lo;
+        r.yMax = hi;
+        // An empty range is none: the owner's axis, and with it this one, follows the data.
+        if (!(lo < hi)) {
+            if (!kept) refit.push_back(owner);
+        } else if (putOnAxes) {
+            ShowOwnersRange(p);
+        }
+    }
+    if (!putOnAxes) return;
+    std::sort(refit.begin(), refit.end());
+    refit.erase(std::unique(refit.begin(), refit.end()), refit.end());
+    for (int owner : refit)
+        ScaleAxisToData(owner + 2, 0, 0, 0);
+}
+
+void CGraphView::ShowOwnersRange(int p) {
+    const int owner = ScaleOwner(p);
+    double lo = GetAxisMinimum(owner + 2), hi = GetAxisMaximum(owner + 2);
+    ConvertRange(owner, p, lo, hi);
+    PutAxisRange(p + 2, lo, hi);
 }
 
 void CGraphView::ConvertRange(int from, int to, double& lo, double& hi) const {

@@ -66,6 +66,25 @@ public:
     ValueUnits XSetUnits() const;
     void LinkNewPlot(int position);
     void LinkRelatedPlots(const CDataTreeBrench* dataSet);
+    // The unit a plot's values, and so a range kept for it, are held in: a logged temperature's
+    // °C and pressure's kPa, a file column's own unit; for any other plot its unit's text.
+    struct RangeUnitStruct {
+        SensorQuantity quantity = SensorQuantity::Other;
+        int unit = 0;
+        CString text;
+    };
+    static RangeUnitStruct RangeUnitOf(const CDataTreeBrench* dataSet);
+    // A range held in unit `from` in unit `to`; false where it cannot be read there: another
+    // quantity, or another unit of no quantity the settings know.
+    static bool ConvertKeptRange(const RangeUnitStruct& from, const RangeUnitStruct& to, double& lo,
+                                 double& hi);
+    // The plot whose scale the plot at `position` is drawn on: the first of those it shares one
+    // with.
+    int ScaleOwner(int position) const;
+    // Every plot on another's scale is drawn over the range that scale shows: it takes that
+    // plot's auto scale and fixed range, in its own values. `putOnAxes` puts what changed on the
+    // control's axes at once.
+    void FollowSharedScales(bool putOnAxes);
 
     // ---- plotting, live refresh and playback ----
     void PlotAllData(int position);
@@ -324,7 +343,8 @@ public:
     PlotRecordStruct m_liveXAxis;
     SHORT m_xSource = 0;  // the live channel's place, or 99 for a data set
     PlotRecordStruct m_plots[kMaxPlots];
-    PlotRecordStruct m_format[kMaxPlots];  // the format sheet's last choices
+    PlotRecordStruct m_format[kMaxPlots];      // the format sheet's last choices
+    RangeUnitStruct m_formatUnits[kMaxPlots];  // the unit of each one's range
     SHORT m_plotCount = 0;
     PlotRecordStruct m_xAxis;  // its data set is the X data set of Y versus X
     PlotRecordStruct m_savedXAxis;
@@ -439,6 +459,9 @@ private:
     // A logged temperature or pressure takes in every earlier file column of its quantity, in
     // whatever unit, and their scales with them.
     void JoinFileColumnsOfQuantity(int position);
+    // Puts on the axis of the plot at `position` the range its scale's owner shows, zoomed or
+    // panned as it may be.
+    void ShowOwnersRange(int position);
     // A range of the plot at `from`'s axis on the axis of the plot at `to`, whose values may be
     // held in another unit of the same quantity.
     void ConvertRange(int from, int to, double& lo, double& hi) const;

@@ -219,7 +219,7 @@ void CGraphView::ScaleAxisToData(int axis, LONG first, LONG last, int mode) {
     // One scale for all its plots: the scale shown may be a linked plot's axis.
     for (int i = 0; i < r.linkCount; ++i) {
         const int l = r.links[i];
-        if (l < 0 || l >= m_plotCount || l == p || !m_plots[l].yAutoscale) continue;
+        if (l < 0 || l >= m_plotCount || l == p) continue;
         double llo = lo, lhi = hi;
         ConvertRange(p, l, llo, lhi);
         PutAxisRange(l + 2, llo, lhi);
@@ -255,8 +255,11 @@ void CGraphView::ApplyYAxisSettings(int p) {
     if (p < 0 || p >= m_plotCount) return;
     const PlotRecordStruct& r = m_plots[p];
     // A stored range that is empty (the "none yet" values of a new plot) is never put on the
-    // axis: the axis follows the data instead.
-    if (!r.yAutoscale && r.yMin < r.yMax)
+    // axis: the axis follows the data instead. A plot on another's fixed scale is drawn over what
+    // that scale shows.
+    if (!r.yAutoscale && r.yMin < r.yMax && ScaleOwner(p) != p)
+        ShowOwnersRange(p);
+    else if (!r.yAutoscale && r.yMin < r.yMax)
         PutAxisRange(p + 2, r.yMin, r.yMax);
     else
         ScaleAxisToData(p + 2, 0, 0, 0);
@@ -325,9 +328,15 @@ void CGraphView::UpdateAxisCaptions(int position) {
     for (int p = from; p <= to && p < m_plotCount; ++p) {
         CString format, caption;
         const CDataTreeBrench* ds = m_plots[p].dataSet;
-        if (!UnitAxisLook(ds, PlotUnits(p), ds && ds->m_inputKind != kNoSensor, m_plots[p].decimals,
-                          format, caption))
-            continue;
+        if (!ds) continue;
+        const ValueUnits units = PlotUnits(p);
+        if (!UnitAxisLook(ds, units, ds->m_inputKind != kNoSensor, m_plots[p].decimals, format,
+                          caption)) {
+            if (units.quantity == SensorQuantity::Other) continue;
+            // A scale that may have read in another unit before, and reads what its plot holds.
+            format = YFormat(m_plots[p].decimals);
+            caption = ds->m_name + "(" + units.text + ")";
+        }
         CDispatchDriver axis = AxisItem(p + 2);
         axis.SetString(11, format);
         axis.SetString(DISPID_CAPTION, caption);

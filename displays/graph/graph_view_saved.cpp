@@ -184,6 +184,7 @@ void CGraphView::ShowPlotRecords(const CGraphTreeBrench& g) {
         AttachControlPlot(p);
     }
     RelinkSensorlessPlots();
+    FollowSharedScales(false);
     PlaceRightScale();
     m_xAxis = g.m_xAxis;
     m_yVsX = g.m_yVsX && m_xAxis.dataSet;

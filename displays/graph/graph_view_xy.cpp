@@ -142,6 +142,8 @@ void CGraphView::AddLaunchPlots() {
         r.yMin = live.yMin;
         r.yMax = live.yMax;
     }
+    // A channel on the scale of a plot shown before is drawn over that scale's range.
+    FollowSharedScales(true);
     // Once per run start, and never as a modal box inside the logger's timer path.
     if (missing) PostMessage(UM_MISSING_SENSORS);
 }

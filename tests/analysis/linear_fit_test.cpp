@@ -262,6 +262,8 @@ TEST(LinearFit, TheEquationShownIsRedoneOnlyWhereAUnitChangesTheLine) {
     // Light made against that pressure: y = x kPa = x psi / 0.1450377.
     const CDataTreeBrench light = sensor(Numbers(5), Line(Numbers(5), 1, 100), 2, "f(x) = 1X");
     const CDataTreeBrench note = sensor(Numbers(5), Line(Numbers(5), 1, 20), 0, "Warm-up");
+    // Made in Y versus X: 2 x square + 1 °C.
+    const CDataTreeBrench againstSquares = sensor(Numbers(5), {1, 3, 9, 19, 33}, 0, "f(x) = 2X+1");
     struct Case {
         const char* what;
         const CDataTreeBrench* fit;
@@ -272,7 +274,12 @@ TEST(LinearFit, TheEquationShownIsRedoneOnlyWhereAUnitChangesTheLine) {
     const Case cases[] = {
         {"°C: as made", &air, nullptr, 0, 0, "f(x) = 1X+20"},
         {"°F: 1.8 x 1 and 1.8 x 20 + 32", &air, nullptr, 1, 0, "f(x) = 1.8X+68"},
-        {"°F against values that do not line it up: as made", &air, &squares, 1, 0, "f(x) = 1X+20"},
+        {"°F against values that do not line it up: against time", &air, &squares, 1, 0,
+         "f(x) = 1.8X+68"},
+        {"°C against those values: as made", &air, &squares, 0, 0, "f(x) = 1X+20"},
+        // A line against the squares shown against time: the text tells of the squares.
+        {"°F, a line against other values: none", &againstSquares, nullptr, 1, 0, ""},
+        {"°C, a line against other values: as made", &againstSquares, nullptr, 0, 0, "f(x) = 2X+1"},
         {"psi on the X axis: 1 / 0.1450377", &light, &pressure, 0, 1, "f(x) = 6.895X"},
         {"no equation", &note, nullptr, 1, 0, "Warm-up"},
     };

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "RES/commands.h"
+#include "RES/dialogs/graph_format.h"
 #include "RES/dialogs/option_dialogs.h"
 #include "RES/dialogs/selective_download.h"
 #include "RES/dialogs/xy_setting.h"
@@ -20,6 +21,7 @@
 #include "app/main_frame.h"
 #include "app/varnel_app.h"
 #include "app/varnel_doc.h"
+#include "displays/graph/graph_format.h"
 #include "displays/graph/graph_frame.h"
 #include "displays/graph/graph_view.h"
 #include "displays/table/table_view.h"
@@ -34,6 +36,7 @@
 #include "platform/activex/graph_layout.h"
 #include "platform/activex/graph_model.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/property_sheet.h"
 #include "tests/support/core/logger_link.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
@@ -546,13 +549,103 @@ protected:
         ASSERT_TRUE(LoggerIdle());
         ASSERT_EQ(graph->m_plotCount, before + 2);
     }
-    void ChooseTemperatureUnit(int unit) {
-        modals.ExpectDialog(IDD_UNIT_SETTINGS, [unit](CDialog& d) {
-            testing_support::ChooseComboEntry(d, IDC_TEMPERATURE_UNIT, unit);
+    void ChooseTemperatureUnit(int unit) { ChooseUnit(SensorQuantity::Temperature, unit); }
+    // File > Unit settings, the unit of `q` chosen and OK.
+    void ChooseUnit(SensorQuantity q, int unit) {
+        const bool temperature = q == SensorQuantity::Temperature;
+        modals.ExpectDialog(IDD_UNIT_SETTINGS, [unit, temperature](CDialog& d) {
+            testing_support::ChooseComboEntry(
+                d, temperature ? IDC_TEMPERATURE_UNIT : IDC_PRESSURE_UNIT, unit);
             testing_support::Press(d, IDOK);
         });
-        ASSERT_TRUE(testing_support::UseCommand(*frame, ID_UNIT_SETTINGS));
-        ASSERT_EQ(doc->GetSettings()->m_temperatureUnit, unit);
+        ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_UNIT_SETTINGS));
+        ASSERT_EQ(modals.Pending(), 0u);
+        ASSERT_EQ(temperature ? doc->GetSettings()->m_temperatureUnit
+                              : doc->GetSettings()->m_pressureUnit,
+                  unit);
+    }
+    // The Run button's drop-down: Add, so that a run joins what the graph shows.
+    void ChooseAdd() {
+        modals.ExpectMenu([](CMenu&) { return ID_DROP_ADD; });
+        ASSERT_TRUE(testing_support::PressDropDownArrow(*frame, ID_RUN_TB));
+        ASSERT_EQ(doc->GetSettings()->m_recordingMode, 2);
+    }
+    // File > New project, the project's changes not saved.
+    void NewProject() {
+        if (doc->m_modified) modals.ExpectMessage(CVarnelDoc::kDataChangedText, IDNO);
+        ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_NEW_PROJECT));
+        ASSERT_EQ(modals.Pending(), 0u);
+        ASSERT_EQ(graph->m_plotCount, 0);
+    }
+    // Format graph from its menu item: on the Scale page, entry `entry` (1 the first curve) with
+    // auto scale off and the limits typed, then OK.
+    void FixScale(int entry, const char* minimum, const char* maximum) {
+        modals.ExpectDialog(IDD_PROPERTY_SHEET, [&](CDialog& d) {
+            CGraphFormatScales& page = dynamic_cast<CGraphFormatProperty&>(d).m_scales;
+            ASSERT_TRUE(testing_support::ChooseComboEntry(page, IDC_FORMAT_ENTRIES, entry));
+            testing_support::SetChecked(page, IDC_FORMAT_AUTOSCALE, false);
+            testing_support::TypeText(page, IDC_FORMAT_MIN, minimum);
+            testing_support::TypeText(page, IDC_FORMAT_MAX, maximum);
+            testing_support::Press(d, IDOK);
+        });
+        ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_PROPERTIES));
+        ASSERT_EQ(modals.Pending(), 0u);
+    }
+    // The quantity of a curve's values and the unit they are held in: a sensor's in °C or kPa,
+    // a file's in the unit its heading names exactly.
+    static SensorQuantity HeldIn(const CDataTreeBrench* d, int& unit) {
+        unit = 0;
+        if (d->m_inputKind != 255)
+            return IsTemperatureSensor(d) ? SensorQuantity::Temperature
+                   : IsPressureSensor(d)  ? SensorQuantity::Pressure
+                                          : SensorQuantity::Other;
+        for (SensorQuantity q : {SensorQuantity::Temperature, SensorQuantity::Pressure})
+            for (unit = 0; unit < 6; ++unit)
+                if (!UnitText(q, unit).IsEmpty() && d->m_unit == UnitText(q, unit)) return q;
+        unit = 2;
+        return d->m_unit == "K" ? SensorQuantity::Temperature : SensorQuantity::Other;
+    }
+    // The scale on the left strip (or the right one) reads `caption`, and every curve of `q`,
+    // read against its labels where it is drawn, gives its values in `unit`: `curves` of them.
+    void ExpectReadIn(const Picture& p, bool right, SensorQuantity q, int unit,
+                      const CString& caption, int curves) const {
+        const pg::Axis* scale = p.Scale(right);
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(scale->caption, caption);
+        const double span =
+            std::fabs(scale->format.Apply(scale->max) - scale->format.Apply(scale->min));
+        const pg::AxisMap xm = p.layout.X(*p.state);
+        int found = 0;
+        for (size_t k = 0; k < static_cast<size_t>(graph->m_plotCount); ++k) {
+            int held = 0;
+            if (HeldIn(SetOf(k), held) != q) continue;
+            ++found;
+            SCOPED_TRACE(SetOf(k)->m_name + " (" + SetOf(k)->m_unit + ")");
+            const pg::Plot& plot = p.state->plots.at(k);
+            const pg::AxisMap own = p.layout.Y(p.state->YAxisOf(plot));
+            ASSERT_GT(plot.points->Size(), 0u);
+            for (size_t i = 0; i < plot.points->Size(); ++i) {
+                const double x = plot.points->X()[i], y = plot.points->Y()[i];
+                if (!std::isfinite(y)) continue;
+                EXPECT_NEAR(LeftLabelAt(p, k, i, right), ConvertBetweenUnits(q, y, held, unit),
+                            span / 400)
+                    << "point " << i;
+                // Drawn there too, where the plot area shows it away from its sides.
+                const QPointF at(xm.ToPixel(x), own.ToPixel(y));
+                if (p.layout.plot.adjusted(6, 3, -6, -3).contains(at)) {
+                    EXPECT_TRUE(p.ColourNear(at, plot.lineColor) ||
+                                (plot.marker != 0 && p.ColourNear(at, plot.markerColor)))
+                        << "point " << i << " is not drawn";
+                }
+            }
+        }
+        EXPECT_EQ(found, curves);
+    }
+    // The labels at the ends of the scale on the left strip (or the right one).
+    static std::pair<double, double> Reads(const Picture& p, bool right = false) {
+        const pg::Axis* scale = p.Scale(right);
+        if (!scale) return {NAN, NAN};
+        return {scale->format.Apply(scale->min), scale->format.Apply(scale->max)};
     }
     // The value the left scale's labels give at the pixel where the imported Temperature's
     // point `i` is drawn.
@@ -907,6 +1000,290 @@ INSTANTIATE_TEST_SUITE_P(Orders, RunBesideAFileInAnotherUnit, testing::ValuesIn(
                              std::string name;
                              for (char ch : std::string(info.param.name))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+// ---- one unit and one range for each scale
+
+// 14.7-15.6 psi.
+const char* const kPsiFile =
+    "Time (s),Pressure (psi)\r\n0,14.7\r\n0.02,15\r\n0.04,15.2\r\n0.06,15.4\r\n0.08,15.5\r\n"
+    "0.1,15.6\r\n";
+
+class OneScale : public RunBesideFile {
+protected:
+    void SetUp() override {
+        withPressure = false;
+        RunBesideFile::SetUp();
+    }
+};
+
+// A range fixed in Format graph is kept for its plot position in the unit of the curve it was
+// fixed for: a later curve there reads it as the same temperatures, and one of another quantity
+// does not take it. A curve joining a scale is drawn over the range the scale shows, whatever
+// its position kept.
+TEST_F(OneScale, AKeptRangeIsReadInTheUnitItWasFixedIn) {
+    const SensorQuantity t = SensorQuantity::Temperature;
+    ASSERT_NO_FATAL_FAILURE(Import("F.csv", kFahrenheitFile));
+    ASSERT_NO_FATAL_FAILURE(Run());
+    ASSERT_NO_FATAL_FAILURE(ChooseTemperatureUnit(1));
+    ASSERT_NO_FATAL_FAILURE(FixScale(2, "90", "150"));
+    Picture p = Take("kept ranges, fixed");
+    ExpectReadIn(p, false, t, 1,
+                 "Temperature(\xC2\xB0"
+                 "F)",
+                 2);
+    EXPECT_NEAR(Reads(p).first, 90, 1e-9);
+    EXPECT_NEAR(Reads(p).second, 150, 1e-9);
+
+    // The first position kept the file's 90..150 °F.
+    ASSERT_NO_FATAL_FAILURE(NewProject());
+    ASSERT_NO_FATAL_FAILURE(Run());
+    p = Take("kept ranges, a run where the file was");
+    ExpectReadIn(p, false, t, 1,
+                 "Temperature(\xC2\xB0"
+                 "F)",
+                 1);
+    EXPECT_NEAR(Reads(p).first, 90, 1e-9);
+    EXPECT_NEAR(Reads(p).second, 150, 1e-9);
+
+    ASSERT_TRUE(testing_support::UseCommand(*frame, ID_GRAPH_AUTOSCALE));
+    ASSERT_NO_FATAL_FAILURE(NewProject());
+    ASSERT_NO_FATAL_FAILURE(Import("K.csv", kKelvinFile));
+    p = Take("kept ranges, a file in K where the file was");
+    ExpectReadIn(p, false, t, 2, "Temperature(K)", 1);
+    EXPECT_NEAR(Reads(p).first, ConvertTemperatureToCelsius(90, 1) + 273.15, 1e-9);
+    EXPECT_NEAR(Reads(p).second, ConvertTemperatureToCelsius(150, 1) + 273.15, 1e-9);
+
+    // The second position kept the run's range; the run there joins the file's scale, now
+    // autoscaled, and is drawn over it.
+    ASSERT_TRUE(testing_support::UseCommand(*frame, ID_GRAPH_AUTOSCALE));
+    ASSERT_NO_FATAL_FAILURE(ChooseAdd());
+    ASSERT_NO_FATAL_FAILURE(Run());
+    p = Take("kept ranges, a run beside the file in K");
+    ExpectReadIn(p, false, t, 1,
+                 "Temperature(\xC2\xB0"
+                 "F)",
+                 2);
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (double c : kFileCelsius)
+        lo = std::min(lo, c), hi = std::max(hi, c);
+    for (double c : *SetOf(1)->m_y)
+        lo = std::min(lo, c), hi = std::max(hi, c);
+    EXPECT_LE(Reads(p).first, ConvertTemperatureValue(lo, 1) + 1e-9);
+    EXPECT_GE(Reads(p).second, ConvertTemperatureValue(hi, 1) - 1e-9);
+
+    // A temperature is no pressure: a file in psi where the file was is scaled to its data, and
+    // so it is kept in the project.
+    ASSERT_NO_FATAL_FAILURE(NewProject());
+    ASSERT_NO_FATAL_FAILURE(Import("psi.csv", kPsiFile));
+    for (const char* when : {"shown", "opened"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "opened") {
+            ASSERT_NO_FATAL_FAILURE(SaveNewAndOpen("Psi.vnp"));
+        }
+        p = Take(std::string("kept ranges, a file in psi, ") + when);
+        ExpectReadIn(p, false, SensorQuantity::Pressure, 1, "Pressure(psi)", 1);
+        double pLo = 14.7, pHi = 15.6;
+        graph_axis::AddMargin(pLo, pHi);
+        EXPECT_NEAR(Reads(p).first, pLo, 1e-9);
+        EXPECT_NEAR(Reads(p).second, pHi, 1e-9);
+    }
+}
+
+// Two temperature columns, in °F and in K (5 degrees apart, so that neither covers the other), each
+// on a scale of its own, the first fixed at 0..300 °F and zoomed into; a run's Temperature joins
+// both: one scale shows what the first did, in °C, and every curve is drawn over it, and so again
+// over the fixed range after the project is saved and opened.
+TEST_F(OneScale, CurvesJoiningAFixedScaleAreDrawnOverItsRange) {
+    std::string file =
+        "Time (s),TF (\xC2\xB0"
+        "F),TK (K)\r\n";
+    for (size_t i = 0; i < kFileCelsius.size(); ++i)
+        file += CString::Formatted("%g,%.10g,%.10g\r\n", 0.02 * static_cast<double>(i),
+                                   ConvertTemperatureValue(kFileCelsius[i], 1),
+                                   kFileCelsius[i] + 5 + 273.15)
+                    .GetString();
+    ASSERT_NO_FATAL_FAILURE(Import("TF TK.csv", file));
+    ASSERT_NO_FATAL_FAILURE(FixScale(1, "0", "300"));
+    // Zoomed into a band of the plot area, the scales show less than they keep.
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_GRAPH_ZOOM));
+    QWidget* control = graph->GetGraph().GetWidget();
+    const QPoint from(control->width() / 10, control->height() * 3 / 10);
+    const QPoint to(control->width() * 9 / 10, control->height() * 7 / 10);
+    QTest::mousePress(control, Qt::LeftButton, {}, from);
+    QTest::mouseMove(control, to);
+    QTest::mouseRelease(control, Qt::LeftButton, {}, to);
+    const auto zoomed = Reads(Take("one fixed scale, zoomed"));
+    ASSERT_GT(zoomed.first, 1);
+    ASSERT_LT(zoomed.second, 299);
+    ASSERT_NO_FATAL_FAILURE(Run());
+    for (const char* when : {"shown", "opened"}) {
+        SCOPED_TRACE(when);
+        const bool opened = std::string(when) == "opened";
+        if (opened) {
+            ASSERT_NO_FATAL_FAILURE(SaveNewAndOpen("TF TK.vnp"));
+        }
+        const Picture p = Take(std::string("one fixed scale, ") + when);
+        EXPECT_EQ(p.ScaleCount(), 1);
+        ExpectReadIn(p, false, SensorQuantity::Temperature, 0,
+                     "TF(\xC2\xB0"
+                     "C)",
+                     3);
+        // Shown from the project, the scale has its range again.
+        EXPECT_NEAR(Reads(p).first, ConvertTemperatureToCelsius(opened ? 0 : zoomed.first, 1),
+                    1e-6);
+        EXPECT_NEAR(Reads(p).second, ConvertTemperatureToCelsius(opened ? 300 : zoomed.second, 1),
+                    1e-6);
+    }
+}
+
+// Kelvin is "K" or "\xC2\xB0K": a column in "k" (kilo) is of no temperature, and has a scale of
+// its own beside the run's, which it leaves as it was.
+TEST_F(OneScale, AColumnInLowerCaseKIsNoTemperature) {
+    ASSERT_NO_FATAL_FAILURE(Run());
+    std::string file = "Time (s),Resistance (k),Temperature (K)\r\n";
+    for (size_t i = 0; i < kFileCelsius.size(); ++i)
+        file += CString::Formatted("%g,%g,%.10g\r\n", 0.02 * static_cast<double>(i),
+                                   10 + static_cast<double>(i), kFileCelsius[i] + 273.15)
+                    .GetString();
+    ASSERT_NO_FATAL_FAILURE(Import("k.csv", file));
+    ASSERT_EQ(graph->m_plotCount, 3);
+    ASSERT_EQ(SetOf(1)->m_unit, "k");
+    const Picture p = Take("a column in k");
+    EXPECT_EQ(p.ScaleCount(), 2);
+    ExpectReadIn(p, false, SensorQuantity::Temperature, 0,
+                 "Temperature(\xC2\xB0"
+                 "C)",
+                 2);
+    const pg::Axis* right = p.Scale(true);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->caption, "Resistance(k)");
+    ExpectOnScale(p, 1, *right);
+    EXPECT_GT(Reads(p).first, 0) << "the scale reaches down to the resistance read as kelvin";
+}
+
+// A fit of the file's curve in °F, made on the time graph, reads in the unit chosen; in Y
+// versus X against that curve, where it is no line against the X shown, it reads as on the time
+// graph, never in the file's unit.
+TEST_F(OneScale, AFitOfAFileInAnotherUnitReadsInTheChosenUnitInYVersusX) {
+    ASSERT_NO_FATAL_FAILURE(Import("F.csv", kFahrenheitFile));
+    ASSERT_NO_FATAL_FAILURE(Run());
+    const CDispatchDriver cursors = graph->GetGraph().GetCursors();
+    for (auto [cursor, index] : {std::pair{2L, 0L}, std::pair{3L, 5L}}) {
+        ASSERT_EQ(cursors.Item(cursor).SetProperty(8, VarI4(1)), S_OK);
+        ASSERT_EQ(cursors.Item(cursor).SetLong(6, index), S_OK);
+    }
+    graph->m_cursorCount = 2;
+    graph->m_cursorAPlot = 0;
+    ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_LINEAR_FIT));
+    ASSERT_EQ(graph->m_plotCount, 3);
+    // The least-squares line of the file's values in °C against seconds.
+    double st = 0, sy = 0, stt = 0, sty = 0;
+    const double n = static_cast<double>(kFileCelsius.size());
+    for (size_t i = 0; i < kFileCelsius.size(); ++i) {
+        const double t = 0.02 * static_cast<double>(i);
+        st += t, sy += kFileCelsius[i], stt += t * t, sty += t * kFileCelsius[i];
+    }
+    const double slope = (n * sty - st * sy) / (n * stt - st * st);
+    const double intercept = (sy - slope * st) / n;
+    const auto expectLine = [](const CString& text, double a, double b) {
+        double sa = NAN, sb = NAN;
+        ASSERT_EQ(std::sscanf(text.GetString(), "f(x) = %lfX%lf", &sa, &sb), 2) << text;
+        EXPECT_NEAR(sa, a, 0.001) << text;
+        EXPECT_NEAR(sb, b, 0.001) << text;
+    };
+    expectLine(graph->GetFrame()->m_readoutText, slope, intercept);
+
+    const auto yVersusFile = [&] {
+        modals.ExpectDialog(IDD_XY_SETTING, [](CDialog& dlg) {
+            ASSERT_TRUE(testing_support::ChooseComboEntry(dlg, IDC_XY_PLOTS,
+                                                          CString("F.csv : Temperature")));
+            testing_support::Press(dlg, IDOK);
+        });
+        ASSERT_TRUE(testing_support::UseCommand(*graph->GetFrame(), ID_GV_Y_VS_X));
+        ASSERT_EQ(modals.Pending(), 0u);
+        ASSERT_EQ(graph->m_yVsX, 1);
+        ASSERT_EQ(graph->m_plotCount, 2);
+    };
+    ASSERT_NO_FATAL_FAILURE(yVersusFile());
+    expectLine(graph->GetFrame()->m_readoutText, slope, intercept);
+
+    ASSERT_TRUE(testing_support::UseCommand(*graph->GetFrame(), ID_GV_Y_VS_X));
+    ASSERT_NO_FATAL_FAILURE(ChooseTemperatureUnit(1));
+    ASSERT_NO_FATAL_FAILURE(yVersusFile());
+    expectLine(graph->GetFrame()->m_readoutText, slope * 1.8, intercept * 1.8 + 32);
+}
+
+struct UnitChangeCase {
+    SensorQuantity quantity;
+    int unit;  // of the file's column, and then of the settings
+    bool fileFirst;
+};
+
+void PrintTo(const UnitChangeCase& c, std::ostream* out) {
+    *out << UnitText(c.quantity, c.unit).GetString()
+         << (c.fileFirst ? " file first" : " run first");
+}
+
+class UnitChange : public RunBesideFile, public testing::WithParamInterface<UnitChangeCase> {
+protected:
+    void SetUp() override {
+        withPressure = GetParam().quantity == SensorQuantity::Pressure;
+        RunBesideFile::SetUp();
+    }
+};
+
+// A file's column in a unit of the unit settings beside the run's curve of that quantity: the
+// settings changed to that unit, and from it, turn the scale they share to the unit chosen.
+TEST_P(UnitChange, TheScaleARunSharesFollowsTheUnitChosen) {
+    const UnitChangeCase& c = GetParam();
+    const bool temperature = c.quantity == SensorQuantity::Temperature;
+    const CString name = temperature ? "Temperature" : "Pressure";
+    const int other = c.unit == 0 ? 1 : 0;
+    ASSERT_NO_FATAL_FAILURE(ChooseUnit(c.quantity, other));
+    const std::vector<double> kPa = {101.3, 102, 102.7, 103.3, 104, 104.7};
+    const std::vector<double>& held = temperature ? kFileCelsius : kPa;
+    std::string file = "Time (s)," + std::string(name.GetString()) + " (" +
+                       UnitText(c.quantity, c.unit).GetString() + ")\r\n";
+    for (size_t i = 0; i < held.size(); ++i)
+        file += CString::Formatted("%g,%.10g\r\n", 0.02 * static_cast<double>(i),
+                                   ConvertBetweenUnits(c.quantity, held[i], 0, c.unit))
+                    .GetString();
+    if (!c.fileFirst) {
+        ASSERT_NO_FATAL_FAILURE(Run());
+    }
+    ASSERT_NO_FATAL_FAILURE(Import("unit.csv", file));
+    if (c.fileFirst) {
+        ASSERT_NO_FATAL_FAILURE(Run());
+    }
+    const bool right = !temperature && !c.fileFirst;
+    for (int chosen : {c.unit, other, c.unit}) {
+        SCOPED_TRACE(UnitText(c.quantity, chosen).GetString());
+        ASSERT_NO_FATAL_FAILURE(ChooseUnit(c.quantity, chosen));
+        const Picture p = Take("unit change to " + std::to_string(chosen));
+        ExpectReadIn(p, right, c.quantity, chosen, name + "(" + UnitText(c.quantity, chosen) + ")",
+                     2);
+    }
+}
+
+std::vector<UnitChangeCase> UnitChangeCases() {
+    std::vector<UnitChangeCase> out;
+    for (bool fileFirst : {true, false}) {
+        for (int u = 0; u < 3; ++u)
+            out.push_back({SensorQuantity::Temperature, u, fileFirst});
+        for (int u = 0; u < 6; ++u)
+            out.push_back({SensorQuantity::Pressure, u, fileFirst});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, UnitChange, testing::ValuesIn(UnitChangeCases()),
+                         [](const testing::TestParamInfo<UnitChangeCase>& info) {
+                             std::string name =
+                                 (info.param.quantity == SensorQuantity::Temperature ? "T" : "P") +
+                                 std::to_string(info.param.unit) +
+                                 (info.param.fileFirst ? "_file_first" : "_run_first");
                              return name;
                          });
 
