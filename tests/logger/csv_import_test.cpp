@@ -622,8 +622,8 @@ TEST(CsvImport, TimesThatDoNotReadAreTheReasonGiven) {
         {"Time (Date),T (C)\n2026-12-13 10:00:00,1\n2026-12-13 10:00:01,2\n", false, false},
         {"Time (Date),T (C)\n25/12/08 10:00:00,1\n25/12/08 10:00:00,2\n", true, false},
         {"Time (hh:mm:ss),T (C)\n10:00:00,1\n10:00:01,2\n10h00,3\n", true, true},
-        {"Time (s),T (C)\n0,1\nstart,2\n", true, false},
-        {"Time (Date),T (C)\nnever,1\n", false, false},
+        {"Time (s),T (C)\n0,1\nstart,2\n2,3\n", true, false},
+        {"Time (Date),T (C)\n13.12.2026 10:00:00,1\n", false, false},
     };
     for (const Case& c : cases) {
         const FileStruct f = Read(c.text);
