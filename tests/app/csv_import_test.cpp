@@ -255,7 +255,7 @@ TEST_F(CsvImportProgram, AStepOfNoRateGivesTheSamplesAxisAndSaysSo) {
         {"half.csv", "Time (s),Force (N),Mass (g)\n0,1,9\n0.5,2,9\n1,#N/A,9\n1.5,4,9\n", true, 0,
          "Samples"},
         {"half ms.csv", "Time (ms),Force (N)\n0,1\n500,2\n1000,3\n", true, 0, "Samples"},
-        {"unreadable.csv", "Time (s),Force (N)\nstart,1\n0.1,2\n", true, 0, "Samples"},
+        {"unreadable.csv", "Time (s),Force (N)\n0,1\nlater,2\n0.2,3\n", true, 0, "Samples"},
         {"seven digits.csv", "Time (s),Force (N)\n0,1\n0.1000001,2\n0.2000002,3\n", false, 49,
          "Time(s)"},
     };
