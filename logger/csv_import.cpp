@@ -84,7 +84,8 @@ bool Ungroup(std::string& text, char group, char point) {
 bool GeneralNumber(std::string_view field, char decimal, double& value) {
     std::string text;
     for (size_t i = 0; i < field.size(); ++i) {
-        if (const size_t minus = MinusAt(field, i)) {
+        const size_t minus = static_cast<unsigned char>(field[i]) >= 0x80 ? MinusAt(field, i) : 0;
+        if (minus) {
             text += '-';
             i += minus - 1;
         } else {
@@ -277,10 +278,14 @@ enum class Got { record, more, end };
 // that runs past the window's end, when more text follows, is left unread: `more`.
 class Reader {
 public:
-    explicit Reader(char separator) : m_separator(separator) {
+    explicit Reader(char separator) { SetSeparator(separator); }
+
+    void SetSeparator(char separator) {
+        m_separator = separator;
+        std::memset(m_stop, 0, sizeof m_stop);
         m_stop[static_cast<unsigned char>('\n')] = m_stop[static_cast<unsigned char>('\r')] = true;
         m_stop[static_cast<unsigned char>(separator)] = true;
-        std::copy(std::begin(m_stop), std::end(m_stop), std::begin(m_plainStop));
+        std::memcpy(m_plainStop, m_stop, sizeof m_stop);
         m_plainStop[static_cast<unsigned char>('"')] = true;
     }
 
@@ -475,8 +480,9 @@ private:
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
     std::string& Scratch(size_t index) {
-        if (m_scratch.size() <= index) m_scratch.resize(index + 1);
-        return m_scratch[index];
+        while (m_scratch.size() <= index)
+            m_scratch.push_back(std::make_unique<std::string>());
+        return *m_scratch[index];
     }
 
     // False when the field runs past the window and more text follows.
@@ -527,8 +533,8 @@ private:
     bool m_plainStop[256] = {};  // and a quote, which a plain row does not hold
     size_t m_pos = 0;
     size_t m_breaks = 0;
-    // A deque: growing it keeps the strings earlier fields point into where they are.
-    std::deque<std::string> m_scratch;
+    // Each its own: growing the list keeps the strings earlier fields point into where they are.
+    std::vector<std::unique_ptr<std::string>> m_scratch;
 };
 
 // The file's bytes, a window at a time: the window holds what is not yet consumed and grows
@@ -965,16 +971,23 @@ public:
                                           [](const ColumnStruct& c) { return !c.values.empty(); });
         // A file with values keeps its columns with values; a file with none is refused, and
         // all its columns are named.
-        for (size_t c = list.size(); c-- > 0;) {
-            if (!list[c].values.empty()) continue;
-            const Column& column = m_columns[c];
-            file.leftOut.insert(file.leftOut.begin(),
-                                {file.header[c + 1], column.ambiguous ? column.named : column.first,
-                                 column.ambiguous});
-            if (!anyValue) continue;
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(c));
-            file.header.erase(file.header.begin() + static_cast<std::ptrdiff_t>(c) + 1);
+        size_t to = 0;
+        for (size_t c = 0; c < list.size(); ++c) {
+            if (list[c].values.empty()) {
+                const Column& column = m_columns[c];
+                file.leftOut.push_back({file.header[c + 1],
+                                        column.ambiguous ? column.named : column.first,
+                                        column.ambiguous});
+                if (anyValue) continue;
+            }
+            if (to != c) {
+                list[to] = std::move(list[c]);
+                file.header[to + 1] = std::move(file.header[c + 1]);
+            }
+            ++to;
         }
+        list.resize(to);
+        file.header.resize(to + 1);
     }
 
 private:
@@ -1244,38 +1257,49 @@ bool TimeUnitLike(std::string_view field) {
     while (!field.empty() && (field.back() == ')' || field.back() == ']'))
         field.remove_suffix(1);
     field = Trim(field);
-    if (field.size() > 8) return false;
-    std::string lower(field);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     static constexpr std::string_view kUnits[] = {"",         "s",         "sec", "secs", "ms",
                                                   "us",       "\xC2\xB5s", "min", "h",    "mm:ss",
                                                   "hh:mm:ss", "date",      "ts"};
-    return std::find(std::begin(kUnits), std::end(kUnits), lower) != std::end(kUnits);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::any_of(std::begin(kUnits), std::end(kUnits), [&](std::string_view unit) {
+        return unit.size() == field.size() &&
+               std::equal(unit.begin(), unit.end(), field.begin(),
+                          [&](char a, char b) { return a == lower(b); });
+    });
 }
 
+// `first`: one of the first lines (the first after a "sep=" line), of which it matters whether
+// each field is a number; of the others, whether one is. A number holds a digit.
 AheadStruct Describe(const std::vector<std::string_view>& fields, bool blank,
-                     const CPreciseDateTime& today) {
+                     const CPreciseDateTime& today, bool first) {
     AheadStruct a;
     a.fields = fields.size();
     a.blank = blank;
     // Only whether a field is a number matters here, not its value: "," reads as a decimal mark
     // wherever it is no separator.
     const auto number = [](std::string_view f) {
+        size_t i = 0;
+        while (i < f.size() && IsBlank(f[i]))
+            ++i;
+        if (i == f.size()) return false;
+        const char c = f[i];
+        const bool start = IsDigit(c) || c == '-' || c == '+' || c == '.' || c == ',' ||
+                           (static_cast<unsigned char>(c) >= 0x80 && MinusAt(f, i));
         double value;
-        return ParseNumber(f, ',', value);
+        return start && ParseNumber(f, ',', value);
     };
-    a.allNumbers = !fields.empty();
+    a.allNumbers = first && !fields.empty();
     bool firstNumber = false;
     for (size_t i = 0; i < fields.size(); ++i) {
         std::string_view f = fields[i];
-        const bool isNumber = number(f);
+        const bool isNumber = (i == 0 || !a.numbers || a.allNumbers) && number(f);
         if (i == 0) firstNumber = isNumber;
         a.allNumbers = a.allNumbers && isNumber;
         f = Trim(f);
         if (f.empty()) continue;
         ++a.filled;
         a.numbers = a.numbers || isNumber;
+        if (a.named) continue;
         const size_t open = f.find('(');
         if (open != std::string_view::npos && !Trim(f.substr(0, open)).empty()) a.named = true;
         if (a.named || f.size() > kUnitLength) a.unitsOnly = false;
@@ -1283,7 +1307,7 @@ AheadStruct Describe(const std::vector<std::string_view>& fields, bool blank,
     if (!fields.empty()) {
         const std::string_view f = fields[0];
         a.digitFirst = HasDigit(f);
-        a.timeUnit = TimeUnitLike(f);
+        a.timeUnit = a.unitsOnly && !a.numbers && TimeUnitLike(f);
         a.timed = firstNumber;
         // A clock time holds a ":", a date a "-" or a "/".
         if (!a.timed && a.digitFirst && f.find_first_of(":-/") != std::string_view::npos)
@@ -1309,12 +1333,15 @@ bool Setting(const AheadStruct& a) {
 // window grows as they need, so that the parse reads them again from the start. Up to `most`
 // lines, those that start within `bytes`; `line` is the file's line of the first; `whole`: they
 // are all the file has.
-std::vector<AheadStruct> ReadAhead(Source& source, char separator, const CPreciseDateTime& today,
-                                   size_t line, size_t most, size_t bytes, bool& whole) {
+// `reader` and `fields` are any, kept from one call to the next.
+std::vector<AheadStruct> ReadAhead(Source& source, Reader& reader,
+                                   std::vector<std::string_view>& fields, char separator,
+                                   const CPreciseDateTime& today, size_t line, size_t most,
+                                   size_t bytes, bool& whole) {
     std::vector<AheadStruct> lines;
-    Reader reader(separator ? separator : '\n');
+    lines.reserve(std::min(most, kLookAheadLines));
+    reader.SetSeparator(separator ? separator : '\n');
     reader.SetText(source.Window(), source.Final());
-    std::vector<std::string_view> fields;
     bool blank = false;
     whole = false;
     while (lines.size() < most && reader.Pos() < bytes) {
@@ -1330,7 +1357,7 @@ std::vector<AheadStruct> ReadAhead(Source& source, char separator, const CPrecis
             break;
         }
         if (fields.size() > kMaxColumns) break;
-        lines.push_back(Describe(fields, blank, today));
+        lines.push_back(Describe(fields, blank, today, lines.size() < 2));
         lines.back().line = line;
         line += 1 + reader.Breaks();
     }
@@ -1380,7 +1407,7 @@ bool SkipToRow(Source& source, const std::vector<char>& separators, const CPreci
         for (Reader& split : splits) {
             split.SetText(record, true);
             split.Next(fields, blank, kMaxColumns);
-            const AheadStruct a = Describe(fields, blank, today);
+            const AheadStruct a = Describe(fields, blank, today, false);
             row = row || MayBeRow(a, a.timed);
             settings = settings || Setting(a);
             if (!numbersLine && a.numbers && a.digitFirst) numbersLine = line;
@@ -1535,14 +1562,16 @@ LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_vie
     bool scanned = false;  // further down
     size_t aheadLines = kLookAheadLines, aheadBytes = kLookAheadBytes;
     bool settings = false;
+    Reader reader(',');
+    std::vector<std::string_view> fields;
     for (;;) {
         const size_t base = top && declared ? 1 : 0;
         layout.skip = base;
         bool cut = false;
         const auto read = [&](char c) {
             bool whole = false;
-            std::vector<AheadStruct> lines =
-                ReadAhead(source, c, today, firstLine, aheadLines, aheadBytes, whole);
+            std::vector<AheadStruct> lines = ReadAhead(source, reader, fields, c, today, firstLine,
+                                                       aheadLines, aheadBytes, whole);
             cut = cut || !whole;
             if (base && !lines.empty()) lines.erase(lines.begin());
             return lines;
