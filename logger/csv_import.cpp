@@ -747,6 +747,8 @@ public:
 
     size_t Count() const { return m_list.size(); }
     size_t Size(size_t c) const { return m_list[c].values.size(); }
+    // The columns as they are: a dense column's sample numbers not yet written.
+    std::vector<ColumnStruct>& Values() { return m_list; }
     // The columns with every sample number written.
     std::vector<ColumnStruct>& List() {
         for (size_t c = 0; c < m_list.size(); ++c)
@@ -956,15 +958,20 @@ public:
         m_fileGroups = m_fileGroups || tells == Tells::groups;
     }
 
-    // The columns decided and their fields set right; the counts and the columns that read no
-    // value into `file`, whose header still names every column. Texts are as the file has them.
-    void Finish(FileStruct& file, std::vector<ColumnStruct>& list) {
+    // Each column's mark decided and its values set right, before its sample numbers are
+    // written: a column left out needs none.
+    void Decide(FileStruct& file, std::vector<ColumnStruct>& list) {
         for (const Column& column : m_columns) {
             m_fileDecimal = m_fileDecimal || column.decimal;
             m_fileGroups = m_fileGroups || column.groups;
         }
         for (size_t c = 0; c < list.size() && m_mark; ++c)
             Decide(file, c, list[c]);
+    }
+
+    // The counts and the columns that read no value into `file`, whose header still names every
+    // column. Texts are as the file has them.
+    void Finish(FileStruct& file, std::vector<ColumnStruct>& list) {
         file.unreadNumbers = m_unread;
         file.firstUnread = m_firstUnread;
         const bool anyValue = std::any_of(list.begin(), list.end(),
@@ -1879,7 +1886,7 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
     for (size_t c = 0; c < unheaded.size(); ++c)
         if (unheaded[c].line) file.unheaded.push_back({n + 2 + c, unheaded[c]});
 
-    std::vector<ColumnStruct>& list = columns.List();
+    std::vector<ColumnStruct>& list = columns.Values();
     // Lines under the headings, and no row: the file holds no data in rows.
     if (!anyRow && file.underFrom) {
         list.clear();
@@ -1892,6 +1899,8 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
         file.header.pop_back();
         list.pop_back();
     }
+    numbers.Decide(file, list);
+    columns.List();
     numbers.Finish(file, list);
     const bool anyValue = std::any_of(list.begin(), list.end(),
                                       [](const ColumnStruct& c) { return !c.values.empty(); });
