@@ -1368,7 +1368,11 @@ std::vector<AheadStruct> ReadAhead(Source& source, Reader& reader,
         lines.back().line = line;
         line += 1 + reader.Breaks();
     }
-    if (!whole && reader.Pos() >= source.Window().size() && source.Final()) whole = true;
+    // At a bound: whether any text follows, however far the window happens to reach.
+    const size_t end = reader.Pos();
+    while (!whole && end >= source.Window().size() && source.More()) {
+    }
+    if (end >= source.Window().size() && source.Final()) whole = true;
     return lines;
 }
 

@@ -996,6 +996,14 @@ TEST(CsvImport, ReadInPiecesAsWhole) {
         "Time (s)\tA (V)\tB (V)\n0\t\t2.5\n1\t1\t\n2\t\t3\n3\t \"4\"\t\t\n",
         // A file refused for its header is judged by its header's bytes, not by the window's.
         std::string("\xEF\xBB\xBF\n\n,-\xEF\xBB\xBF\r\n\xEF\xBB\xBF;\t", 17),
+        // As many lines as the headings are first looked for in, and no row: whether more
+        // follow is the file's, not the window's.
+        [] {
+            std::string text = "A,B\n";
+            for (int i = 1; i < 64; ++i)
+                text += "x,y\n";
+            return text;
+        }(),
     };
     for (const std::string& text : texts) {
         const FileStruct whole = Read(text);
