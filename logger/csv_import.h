@@ -124,7 +124,7 @@ constexpr size_t kFieldTextMost = 40;
 // unless another of them alone splits the lines ahead into headings and rows.
 // With ";" between fields a "," is a decimal mark too, as a decimal-comma desktop writes it.
 // Empty headings at the header's end with no values under them make no column. A refused file
-// (no value column, no number in any, more than kMaxColumns) comes back with no columns.
+// (no value column, no number in any, no rows, more than kMaxColumns) comes back with no columns.
 // With "," the decimal mark, a "." alone before three digits is decided as FileStruct::untold
 // says; in a tab-separated file on a desktop of decimal points, a "," alone is decided by its
 // column (see LeftOutStruct). `today` dates the times of modes 4 and 5. The bytes are read in
