@@ -949,7 +949,9 @@ public:
     // A time field, where "," is the decimal mark: what it tells of the point counts for the
     // file.
     void Time(std::string_view field) {
-        if (m_mark != '.' || field.find_first_of(".,") == std::string_view::npos) return;
+        if (m_mark != '.' || (m_fileDecimal && m_fileGroups) ||
+            field.find_first_of(".,") == std::string_view::npos)
+            return;
         double value;
         bool alone;
         if (!ParseNumber(field, m_decimal, value)) return;
