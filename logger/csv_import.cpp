@@ -1338,21 +1338,24 @@ bool Setting(const AheadStruct& a) {
     return a.fields >= 2 && a.numbers && !a.digitFirst;
 }
 
+// Why a look-ahead stopped: at the file's end, at its bounds, or at a line of more fields than a
+// header may have, which it does not read.
+enum class Stop { end, bound, wide };
+
 // The lines from the window's start split at `separator`, read without consuming anything: the
 // window grows as they need, so that the parse reads them again from the start. Up to `most`
-// lines, those that start within `bytes`; `line` is the file's line of the first; `whole`: they
-// are all the file has.
-// `reader` and `fields` are any, kept from one call to the next.
+// lines, those that start within `bytes`; `line` is the file's line of the first, and becomes
+// that of the line after them. `reader` and `fields` are any, kept from one call to the next.
 std::vector<AheadStruct> ReadAhead(Source& source, Reader& reader,
                                    std::vector<std::string_view>& fields, char separator,
-                                   const CPreciseDateTime& today, size_t line, size_t most,
-                                   size_t bytes, bool& whole) {
+                                   const CPreciseDateTime& today, size_t& line, size_t most,
+                                   size_t bytes, Stop& stop) {
     std::vector<AheadStruct> lines;
     lines.reserve(std::min(most, kLookAheadLines));
     reader.SetSeparator(separator ? separator : '\n');
     reader.SetText(source.Window(), source.Final());
     bool blank = false;
-    whole = false;
+    stop = Stop::bound;
     while (lines.size() < most && reader.Pos() < bytes) {
         const size_t start = reader.Pos();
         const Got got = reader.Next(fields, blank, kMaxColumns);
@@ -1362,19 +1365,22 @@ std::vector<AheadStruct> ReadAhead(Source& source, Reader& reader,
             continue;
         }
         if (got != Got::record) {
-            whole = true;
-            break;
+            stop = Stop::end;
+            return lines;
         }
-        if (fields.size() > kMaxColumns) break;
+        if (fields.size() > kMaxColumns) {
+            stop = Stop::wide;
+            return lines;
+        }
         lines.push_back(Describe(fields, blank, today, lines.size() < 2));
         lines.back().line = line;
         line += 1 + reader.Breaks();
     }
     // At a bound: whether any text follows, however far the window happens to reach.
     const size_t end = reader.Pos();
-    while (!whole && end >= source.Window().size() && source.More()) {
+    while (end >= source.Window().size() && source.More()) {
     }
-    if (end >= source.Window().size() && source.Final()) whole = true;
+    if (end >= source.Window().size() && source.Final()) stop = Stop::end;
     return lines;
 }
 
@@ -1416,8 +1422,10 @@ bool SkipToRow(Source& source, const std::vector<char>& separators, const CPreci
             continue;
         }
         const std::string_view record = source.Window().substr(start, reader.Pos() - start);
-        bool row = false;
+        // A line wider than a header may be is where the look-ahead starts again, and stops.
+        bool row = fields.size() > kMaxColumns;
         for (Reader& split : splits) {
+            if (row) break;
             split.SetText(record, true);
             split.Next(fields, blank, kMaxColumns);
             const AheadStruct a = Describe(fields, blank, today, false);
@@ -1581,11 +1589,21 @@ LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_vie
         const size_t base = top && declared ? 1 : 0;
         layout.skip = base;
         bool cut = false;
+        // The first read that stopped at a line too wide for a header: its separator, the
+        // records before that line and its line.
+        char wide = 0;
+        size_t wideSkip = 0, wideLine = 0;
         const auto read = [&](char c) {
-            bool whole = false;
-            std::vector<AheadStruct> lines = ReadAhead(source, reader, fields, c, today, firstLine,
-                                                       aheadLines, aheadBytes, whole);
-            cut = cut || !whole;
+            Stop stop = Stop::end;
+            size_t line = firstLine;
+            std::vector<AheadStruct> lines =
+                ReadAhead(source, reader, fields, c, today, line, aheadLines, aheadBytes, stop);
+            cut = cut || stop == Stop::bound;
+            if (stop == Stop::wide && !wide) {
+                wide = c;
+                wideSkip = lines.size();
+                wideLine = line;
+            }
             if (base && !lines.empty()) lines.erase(lines.begin());
             return lines;
         };
@@ -1632,6 +1650,14 @@ LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_vie
                 loose.emplace(*h, c);
                 looseLines = lines;
             }
+        }
+        // A line of more fields than a header may have can only be meant as the headings: it is
+        // taken as the header, which the parse refuses.
+        if (wide) {
+            layout.separator = wide;
+            layout.skip = wideSkip;
+            layout.headingLine = wideLine;
+            return layout;
         }
         if (!rows && cut && !scanned) {
             scanned = true;

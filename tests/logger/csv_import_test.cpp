@@ -25,6 +25,19 @@ FileStruct Read(std::string_view bytes, std::string_view list = ",", std::string
     return csv::Parse(bytes, list, dec);
 }
 
+// The file read through reads of at most `piece` bytes, as a slow or network file system hands it.
+FileStruct ReadInPieces(const std::string& text, size_t piece, std::string_view list = ",",
+                        std::string_view dec = ".") {
+    size_t at = 0;
+    const csv::ReadBytes read = [&](char* to, size_t size) {
+        const size_t n = std::min({size, text.size() - at, piece});
+        std::memcpy(to, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    return csv::Parse(read, text.size(), list, dec, csv::DefaultStart());
+}
+
 void ExpectColumn(const ColumnStruct& c, std::vector<double> samples, std::vector<double> values) {
     EXPECT_EQ(c.samples, samples);
     ASSERT_EQ(c.values.size(), values.size());
@@ -104,6 +117,17 @@ TEST(CsvImport, RefusedFilesYieldNoColumns) {
     const FileStruct one = Read("Time (s),A (V)\n0,1\n");
     ASSERT_EQ(one.result, Result::ok);
     EXPECT_EQ(one.rowCount, 1u);
+    // A line of more fields than a header may have is taken as the headings, wherever it is.
+    const std::string wide = "Time (s)" + std::string(csv::kMaxColumns, ',') + "\n0,1\n";
+    std::string junk;
+    for (int i = 0; i < 100; ++i)
+        junk += "Note\n";
+    for (const std::string& text : {wide, "Run 4\n" + wide, junk + wide}) {
+        for (size_t piece : {size_t(3), text.size()}) {
+            const FileStruct f = ReadInPieces(text, piece);
+            EXPECT_EQ(f.result, Result::tooManyColumns) << text.size() << " in " << piece;
+        }
+    }
 }
 
 // A first line of numbers only is the first row, and the columns are named by their places; a
@@ -134,19 +158,6 @@ TEST(CsvImport, AFirstLineOfNumbersIsTheFirstRow) {
         EXPECT_EQ(f.rowCount, 1u) << text;
     }
     EXPECT_EQ(Read("5\n6\n").result, Result::noColumns);
-}
-
-// The file read through reads of at most `piece` bytes, as a slow or network file system hands it.
-FileStruct ReadInPieces(const std::string& text, size_t piece, std::string_view list = ",",
-                        std::string_view dec = ".") {
-    size_t at = 0;
-    const csv::ReadBytes read = [&](char* to, size_t size) {
-        const size_t n = std::min({size, text.size() - at, piece});
-        std::memcpy(to, text.data() + at, n);
-        at += n;
-        return n;
-    };
-    return csv::Parse(read, text.size(), list, dec, csv::DefaultStart());
 }
 
 // UTF-16 with its byte-order mark reads as the same text in UTF-8 does, in either byte order:
