@@ -1692,8 +1692,9 @@ LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_vie
 
 // Lines after rows whose first field holds no digit, held until it is known whether rows follow.
 struct HeldLine {
-    std::vector<std::string> fields;  // none: a blank line
+    std::vector<std::string> fields;
     size_t line;
+    size_t blanks = 0;  // blank lines after it
 };
 // No more are held: a longer run of them is rows.
 constexpr size_t kHeldLines = kLookAheadLines;
@@ -1845,11 +1846,8 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
     size_t heldBytes = 0;
     const auto release = [&] {
         for (const HeldLine& h : heldLines) {
-            if (h.fields.empty()) {
-                ++row;
-            } else {
-                take(h.fields, h.line);
-            }
+            take(h.fields, h.line);
+            row += h.blanks;
         }
         heldLines.clear();
         heldBytes = 0;
@@ -1881,7 +1879,7 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
             if (heldLines.empty()) {
                 ++row;
             } else {
-                heldLines.push_back({{}, at});
+                ++heldLines.back().blanks;
             }
             continue;
         }
@@ -1897,7 +1895,7 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
             }
             size_t bytes = 0;
             for (std::string_view f : fields)
-                bytes += f.size() + 1;
+                bytes += sizeof(std::string) + f.size();
             if (heldLines.size() < kHeldLines && heldBytes + bytes <= kHeldBytes) {
                 heldLines.push_back({{fields.begin(), fields.end()}, at});
                 heldBytes += bytes;
@@ -1911,8 +1909,7 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
     source.Consume(reader.Pos());
     if (!heldLines.empty()) {
         file.summaryFrom = heldLines.front().line;
-        for (const HeldLine& h : heldLines)
-            if (!h.fields.empty()) file.summaryTo = h.line;
+        file.summaryTo = heldLines.back().line;
         heldLines.clear();
     }
     for (size_t c = 0; c < unheaded.size(); ++c)

@@ -1263,7 +1263,7 @@ TEST(CsvImport, TheRowsAreTheLinesThatStartWithATime) {
          {}},
         {"a summary under the data",
          twenty + "\nSummary,,\nMean,21.33,100.83\nMin,21.00,100.00\nMax,22.90,100.95\n"
-                  "Samples,20,20\n",
+                  "Samples,20,20\n\n\n",
          Result::ok,
          {"Time (s)", "Temperature (C)", "Pressure (kPa)"},
          1,
