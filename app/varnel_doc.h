@@ -424,6 +424,41 @@ public:
         "Lines %d to %d of the file, above the column headings on line %d, are not read as data.";
     // Which of those to tell, if any: lines from `from` (0: none) up to the headings' line.
     static CString CsvSkippedText(size_t from, size_t headingLine);
+    // Lines under the headings whose first field holds no time, which are no rows: above the
+    // first row, or under the last (a summary). The first line, then the last.
+    static constexpr const char* kCsvAboveRowsLineText =
+        "Line %d of the file, between the column headings and the first row of data, is not "
+        "read as data: its first field holds no time.";
+    static constexpr const char* kCsvAboveRowsLinesText =
+        "Lines %d to %d of the file, between the column headings and the first row of data, are "
+        "not read as data: their first fields hold no time.";
+    static constexpr const char* kCsvUnderDataLineText =
+        "Line %d of the file, under the data, is not read as data: its first field holds no "
+        "time.";
+    static constexpr const char* kCsvUnderDataLinesText =
+        "Lines %d to %d of the file, under the data, are not read as data: their first fields "
+        "hold no time.";
+    // Which of those to tell, if any: lines `from` (0: none) to `to`, above the rows or under.
+    static CString CsvNotRowsText(size_t from, size_t to, bool underData);
+    static constexpr const char* kCsvNoRowsText =
+        "The file holds no rows of data: no line of it starts with a time (a number, a clock "
+        "time or a date) under a line of column headings.";
+    // Fields past the headings: the column's place, the first field's line and text; of more
+    // columns, their places.
+    static constexpr const char* kCsvUnheadedText =
+        "The rows hold more fields than the column headings: column %zu has no heading, so it is "
+        "not imported; its first field, on line %zu, is \"%s\".";
+    static constexpr const char* kCsvUnheadedManyText =
+        "The rows hold more fields than the column headings: columns %s have no headings, so "
+        "they are not imported; the first field of column %zu, on line %zu, is \"%s\".";
+    // Where "," is the decimal mark, a column whose "1.234" nothing tells: its heading (or
+    // the quoted headings of several) and the first such field with its line.
+    static constexpr const char* kCsvPointUntoldText =
+        "The column \"%s\" is read with a decimal point in numbers such as \"%s\" on line %zu, "
+        "but its point may group thousands: no field of the file tells which.";
+    static constexpr const char* kCsvPointsUntoldText =
+        "The columns %s are read with decimal points in numbers such as \"%s\" on line %zu, but "
+        "their points may group thousands: no field of the file tells which.";
     // Experiments and data sets a project holds at most.
     static constexpr int kMaxProjectBranches = 2000;
     void ImportCsv();

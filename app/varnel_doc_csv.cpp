@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/data_tree_view.h"
 #include "app/varnel_doc.h"
@@ -70,8 +71,24 @@ void TakeBackImport(CVarnelDoc& doc, int first, CGraphView::ShownStruct& graphSh
     if (table) Guarded("table", [&] { table->ShowAgain(tableShown); });
 }
 
-// What the file holds that is not imported: its columns that read no value, and the fields that
-// look like numbers and do not read. Empty when all is read.
+// The first few of `count` names, apart by commas, and how many more.
+template <class Name>
+CString NamesText(size_t count, Name name) {
+    constexpr size_t kNamed = 3;
+    CString text;
+    for (size_t i = 0; i < count && i < kNamed; ++i)
+        text += CString(i ? ", " : "") + name(i);
+    if (count > kNamed) text += CString::Formatted(" and %zu more", count - kNamed);
+    return text;
+}
+
+CString Quoted(const std::string& name) {
+    return CString("\"") + name.c_str() + "\"";
+}
+
+// What the file holds that is not imported or may not read as meant: its columns that read no
+// value, fields past the headings, the fields that look like numbers and do not read, and
+// columns whose point nothing tells. Empty when all is read.
 CString CsvNotReadText(const csv::FileStruct& file) {
     CString text;
     const auto add = [&](const CString& sentence) {
@@ -79,28 +96,37 @@ CString CsvNotReadText(const csv::FileStruct& file) {
     };
     bool forms = false;
     // Columns with no values at all are named in one sentence, the first few by their headings.
-    CString empty;
-    size_t empties = 0;
-    constexpr size_t kNamed = 3;
+    std::vector<std::string> empty;
     for (const csv::FileStruct::LeftOutStruct& column : file.leftOut) {
         const std::string name = column.heading;
         if (column.ambiguous) {
             add(CString::Formatted(CVarnelDoc::kCsvAmbiguousCommaText, name.c_str(),
                                    column.first.text.c_str(), column.first.line));
         } else if (column.first.line == 0) {
-            if (empties++ < kNamed)
-                empty += CString(empty.IsEmpty() ? "\"" : ", \"") + name.c_str() + "\"";
+            empty.push_back(name);
         } else {
             add(CString::Formatted(CVarnelDoc::kCsvColumnNoValueText, name.c_str(),
                                    column.first.line, column.first.text.c_str()));
             forms = true;
         }
     }
-    if (empties > kNamed) empty += CString::Formatted(" and %zu more", empties - kNamed);
-    if (empties)
+    if (!empty.empty())
         add(CString::Formatted(
-            empties == 1 ? CVarnelDoc::kCsvColumnEmptyText : CVarnelDoc::kCsvColumnsEmptyText,
-            empty.GetString()));
+            empty.size() == 1 ? CVarnelDoc::kCsvColumnEmptyText : CVarnelDoc::kCsvColumnsEmptyText,
+            NamesText(empty.size(), [&](size_t i) { return Quoted(empty[i]); }).GetString()));
+    if (!file.unheaded.empty()) {
+        const csv::FileStruct::UnheadedStruct& first = file.unheaded[0];
+        if (file.unheaded.size() == 1) {
+            add(CString::Formatted(CVarnelDoc::kCsvUnheadedText, first.place, first.first.line,
+                                   first.first.text.c_str()));
+        } else {
+            const CString places = NamesText(file.unheaded.size(), [&](size_t i) {
+                return CString::Formatted("%zu", file.unheaded[i].place);
+            });
+            add(CString::Formatted(CVarnelDoc::kCsvUnheadedManyText, places.GetString(),
+                                   first.place, first.first.line, first.first.text.c_str()));
+        }
+    }
     if (file.unreadNumbers == 1)
         add(CString::Formatted(CVarnelDoc::kCsvUnreadNumberText, file.firstUnread.text.c_str(),
                                file.firstUnread.line));
@@ -108,6 +134,18 @@ CString CsvNotReadText(const csv::FileStruct& file) {
         add(CString::Formatted(CVarnelDoc::kCsvUnreadNumbersText, file.unreadNumbers,
                                file.firstUnread.line, file.firstUnread.text.c_str()));
     if (forms) add(CVarnelDoc::kCsvNumberFormsText);
+    if (!file.untold.empty()) {
+        const csv::FileStruct::FieldStruct& field = file.untold[0].first;
+        if (file.untold.size() == 1) {
+            add(CString::Formatted(CVarnelDoc::kCsvPointUntoldText, file.untold[0].heading.c_str(),
+                                   field.text.c_str(), field.line));
+        } else {
+            const CString headings = NamesText(
+                file.untold.size(), [&](size_t i) { return Quoted(file.untold[i].heading); });
+            add(CString::Formatted(CVarnelDoc::kCsvPointsUntoldText, headings.GetString(),
+                                   field.text.c_str(), field.line));
+        }
+    }
     return text;
 }
 
@@ -147,6 +185,15 @@ CString CVarnelDoc::CsvSkippedText(size_t from, size_t headingLine) {
     const int first = static_cast<int>(from), heading = static_cast<int>(headingLine);
     if (from + 1 == headingLine) return CString::Formatted(kCsvSkippedLineText, first, heading);
     return CString::Formatted(kCsvSkippedLinesText, first, heading - 1, heading);
+}
+
+CString CVarnelDoc::CsvNotRowsText(size_t from, size_t to, bool underData) {
+    if (from == 0) return CString();
+    if (to <= from)
+        return CString::Formatted(underData ? kCsvUnderDataLineText : kCsvAboveRowsLineText,
+                                  static_cast<int>(from));
+    return CString::Formatted(underData ? kCsvUnderDataLinesText : kCsvAboveRowsLinesText,
+                              static_cast<int>(from), static_cast<int>(to));
 }
 
 CString CVarnelDoc::AskCsvFileName() {
@@ -266,6 +313,10 @@ void CVarnelDoc::ImportCsv() {
         ShowMessage(CsvNoValueText(file), 0);
         return;
     }
+    if (file.result == csv::Result::noRows) {
+        ShowMessage(kCsvNoRowsText, 0);
+        return;
+    }
     const size_t n = file.columns.size();
     const WORD rateCode = file.rateCode;
 
@@ -304,8 +355,9 @@ void CVarnelDoc::ImportCsv() {
         CString told = file.headed ? CsvSkippedText(file.skippedFrom, file.headingLine)
                                    : CString(kCsvNoHeadingText);
         const auto tell = [&](const CString& text) {
-            told = told.IsEmpty() ? text : told + " " + text;
+            if (!text.IsEmpty()) told = told.IsEmpty() ? text : told + " " + text;
         };
+        tell(CsvNotRowsText(file.underFrom, file.underTo, false));
         const std::string unit = csv::UnreadTimeUnit(file.header[0]);
         if (!unit.empty())
             tell(CString::Formatted(rateCode ? kCsvUnitAsSecondsText : kCsvUnitNumberedText,
@@ -317,8 +369,8 @@ void CVarnelDoc::ImportCsv() {
             tell(CsvTimesUnreadText(file.timeMode));
         else if (file.irregular)
             tell(kCsvStepText);
-        const CString notRead = CsvNotReadText(file);
-        if (!notRead.IsEmpty()) tell(notRead);
+        tell(CsvNotReadText(file));
+        tell(CsvNotRowsText(file.summaryFrom, file.summaryTo, true));
         // What the data map, the graph and the table take is made before the first of them
         // changes.
         std::string name = path.str();

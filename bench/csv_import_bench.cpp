@@ -3,10 +3,12 @@
 // columns of 3 decimals) is written next to the build's programs and read once to warm the cache;
 // then (a) reading it and splitting every line at the separator, and (b) reading it with the
 // import's parser into column arrays, each the best of a few tries taken in turns. The bars: (b)
-// within 3 x (a), and the memory (b) takes at its peak within 2.5 x the file's size. Then the
-// program imports that file, and one of short rows ("1,2,3"), through its menu as a user does,
-// with the graph and the table showing them: the import's peak memory within 2.5 x what its
-// values take as doubles with their sample numbers. The program fails above any bar.
+// within 3 x (a), and the memory (b) takes at its peak within 2.5 x the file's size. The same for
+// a tab-separated file of decimal commas that may group thousands ("21,345"), which the parser
+// decides column by column at the end. Then the program imports the first file, and one of short
+// rows ("1,2,3"), through its menu as a user does, with the graph and the table showing them: the
+// import's peak memory within 2.5 x what its values take as doubles with their sample numbers.
+// The program fails above any bar.
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +46,7 @@
 namespace {
 
 constexpr size_t kTargetBytes = 100u << 20;
+constexpr size_t kTabBytes = 100u << 20;
 constexpr int kTries = 9;
 constexpr int kRounds = 3;
 constexpr double kBar = 3.0;
@@ -125,7 +128,28 @@ Try Best(const Try& a, const Try& b) {
     return a.seconds <= b.seconds ? a : b;
 }
 
-// The import reads the file as the program does, a window at a time.
+using testing_support::PeakMemory;
+using testing_support::ResetPeakMemory;
+
+// A tab-separated file of 8 columns of "21,345", whose commas nothing decides.
+void WriteTabFixture(const std::filesystem::path& path) {
+    std::string text = "Time (s)";
+    for (int c = 1; c <= 8; ++c)
+        text += "\tSensor " + std::to_string(c) + " (V)";
+    text += "\n";
+    text.reserve(kTabBytes + 256);
+    for (long row = 0; text.size() < kTabBytes; ++row) {
+        text += std::to_string(row);
+        for (int c = 0; c < 8; ++c)
+            text += "\t21,345";
+        text += "\n";
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// The import reads the file as the program does, a window at a time, on a desktop of decimal
+// points and "," between list items.
 csv::FileStruct Import(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     const csv::ReadBytes read = [fd](char* to, size_t size) {
@@ -138,8 +162,64 @@ csv::FileStruct Import(const std::filesystem::path& path) {
     return file;
 }
 
-using testing_support::PeakMemory;
-using testing_support::ResetPeakMemory;
+// The parser on `path` against reading it and splitting every line at `separator`: its time and
+// its peak memory against their bars, printed; false above either.
+bool ParserBars(const char* what, const std::filesystem::path& path, char separator) {
+    const double mb = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+    ReadAll(path);
+    size_t fields = 0;
+    const auto split = [&] {
+        const std::string bytes = ReadAll(path);
+        size_t count = 0;
+        size_t start = 0;
+        while (start < bytes.size()) {
+            size_t end = bytes.find('\n', start);
+            if (end == std::string::npos) end = bytes.size();
+            for (size_t i = start; i < end; ++i)
+                count += bytes[i] == separator;
+            ++count;
+            start = end + 1;
+        }
+        fields = count;
+    };
+    size_t values = 0;
+    const auto parse = [&] {
+        const csv::FileStruct file = Import(path);
+        values = 0;
+        for (const csv::ColumnStruct& c : file.columns)
+            values += c.values.size();
+    };
+    // Taken in turns, so that both see the machine as it is at the time. Another program's burst
+    // of memory traffic can slow every try of a round: a round over the bar is taken again, up to
+    // kRounds, so that only a parser slow in every round fails.
+    Try splitTry, parseTry;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (int i = 0; i < kTries; ++i) {
+            splitTry = Best(splitTry, Seconds(split));
+            parseTry = Best(parseTry, Seconds(parse));
+        }
+        if (parseTry.seconds <= kBar * splitTry.seconds) break;
+        if (round < kRounds)
+            std::printf("round %d: ratio %.2f over the bar, measured again\n", round,
+                        parseTry.seconds / splitTry.seconds);
+    }
+    const double splitTime = splitTry.seconds, parseTime = parseTry.seconds;
+    const long long before = ResetPeakMemory();
+    parse();
+    const double memory = static_cast<double>(PeakMemory() - before) /
+                          static_cast<double>(std::filesystem::file_size(path));
+
+    const double ratio = parseTime / splitTime;
+    std::printf("%s: CSV file of %.0f MB, %zu fields, %zu values\n", what, mb, fields, values);
+    std::printf("read and split: %.0f MB/s (%.3f s, %.3f s of it in the kernel, %ld page faults)\n",
+                mb / splitTime, splitTime, splitTry.kernel, splitTry.faults);
+    std::printf("import parser:  %.0f MB/s (%.3f s, %.3f s of it in the kernel, %ld page faults)\n",
+                mb / parseTime, parseTime, parseTry.kernel, parseTry.faults);
+    std::printf("ratio %.2f (bar %.1f)\n", ratio, kBar);
+    std::printf("import parser's peak memory: %.2f x the file's size (bar %.1f)\n", memory,
+                kMemoryBar);
+    return ratio <= kBar && memory <= kMemoryBar;
+}
 
 // The import of `path` through File > Import CSV File into a new project shown in the graph and
 // the table, with `messages` answered on the way: its peak memory over what its values take as
@@ -181,61 +261,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path path =
         std::filesystem::read_symlink("/proc/self/exe").parent_path() / "csv_import_bench.csv";
     WriteFixture(path);
-    const double mb = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
-    ReadAll(path);
-
-    size_t fields = 0;
-    const auto split = [&] {
-        const std::string bytes = ReadAll(path);
-        size_t count = 0;
-        size_t start = 0;
-        while (start < bytes.size()) {
-            size_t end = bytes.find('\n', start);
-            if (end == std::string::npos) end = bytes.size();
-            for (size_t i = start; i < end; ++i)
-                count += bytes[i] == ',';
-            ++count;
-            start = end + 1;
-        }
-        fields = count;
-    };
-    size_t values = 0;
-    const auto parse = [&] {
-        const csv::FileStruct file = Import(path);
-        values = 0;
-        for (const csv::ColumnStruct& c : file.columns)
-            values += c.values.size();
-    };
-    // Taken in turns, so that both see the machine as it is at the time. Another program's burst
-    // of memory traffic can slow every try of a round: a round over the bar is taken again, up to
-    // kRounds, so that only a parser slow in every round fails.
-    Try splitTry, parseTry;
-    for (int round = 1; round <= kRounds; ++round) {
-        for (int i = 0; i < kTries; ++i) {
-            splitTry = Best(splitTry, Seconds(split));
-            parseTry = Best(parseTry, Seconds(parse));
-        }
-        if (parseTry.seconds <= kBar * splitTry.seconds) break;
-        if (round < kRounds)
-            std::printf("round %d: ratio %.2f over the bar, measured again\n", round,
-                        parseTry.seconds / splitTry.seconds);
-    }
-    const double splitTime = splitTry.seconds, parseTime = parseTry.seconds;
-    const long long before = ResetPeakMemory();
-    parse();
-    const double memory = static_cast<double>(PeakMemory() - before) /
-                          static_cast<double>(std::filesystem::file_size(path));
-
-    const double ratio = parseTime / splitTime;
-    std::printf("CSV file of %.0f MB, %zu fields, %zu values\n", mb, fields, values);
-    std::printf("read and split: %.0f MB/s (%.3f s, %.3f s of it in the kernel, %ld page faults)\n",
-                mb / splitTime, splitTime, splitTry.kernel, splitTry.faults);
-    std::printf("import parser:  %.0f MB/s (%.3f s, %.3f s of it in the kernel, %ld page faults)\n",
-                mb / parseTime, parseTime, parseTry.kernel, parseTry.faults);
-    std::printf("ratio %.2f (bar %.1f)\n", ratio, kBar);
-    std::printf("import parser's peak memory: %.2f x the file's size (bar %.1f)\n", memory,
-                kMemoryBar);
-    bool ok = ratio <= kBar && memory <= kMemoryBar;
+    bool ok = ParserBars("logger rows", path, ',');
+    const std::filesystem::path tab = path.parent_path() / "csv_import_bench_tab.txt";
+    WriteTabFixture(tab);
+    ok = ParserBars("tabs and decimal commas", tab, '\t') && ok;
+    std::filesystem::remove(tab);
 
     // The program as a user has it, on the offscreen platform unless told otherwise.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -33,10 +33,28 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-constexpr std::string_view kMinus = "\xE2\x88\x92";  // U+2212, as word processors write a minus
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+bool HasDigit(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), IsDigit);
+}
+
+// The length of a minus written otherwise than "-" at `i`, 0 for none: U+2212 as typesetting
+// writes it, the dashes word processors put in place of "-" (U+2013, in Windows-1252 0x96, and
+// U+2012), and the small and the full-width hyphen-minus (U+FE63, U+FF0D). A 0x96 after a byte
+// of ASCII or at the start is Windows-1252's: in UTF-8 it only continues a character.
+size_t MinusAt(std::string_view s, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c == 0x96) return i == 0 || byte(i - 1) < 0x80 ? 1 : 0;
+    if ((c != 0xE2 && c != 0xEF) || i + 3 > s.size()) return 0;
+    const unsigned char b = byte(i + 1), d = byte(i + 2);
+    if (c == 0xE2 && ((b == 0x88 && d == 0x92) || (b == 0x80 && (d == 0x92 || d == 0x93))))
+        return 3;
+    if (c == 0xEF && ((b == 0xB9 && d == 0xA3) || (b == 0xBC && d == 0x8D))) return 3;
+    return 0;
 }
 
 // Drops the marks that group a number's digits by three ("99,800.0", "99.800,0", "1,234,567"):
@@ -61,14 +79,15 @@ bool Ungroup(std::string& text, char group, char point) {
     return true;
 }
 
-// The general reading, for what PlainDecimal does not take: a minus written as U+2212, a
+// The general reading, for what PlainDecimal does not take: a minus written otherwise, a
 // trailing "%", digits grouped by three, exponents, values past a double's range.
 bool GeneralNumber(std::string_view field, char decimal, double& value) {
     std::string text;
     for (size_t i = 0; i < field.size(); ++i) {
-        if (field.substr(i, kMinus.size()) == kMinus) {
+        const size_t minus = static_cast<unsigned char>(field[i]) >= 0x80 ? MinusAt(field, i) : 0;
+        if (minus) {
             text += '-';
-            i += kMinus.size() - 1;
+            i += minus - 1;
         } else {
             text += field[i];
         }
@@ -118,9 +137,9 @@ bool LooksLikeNumber(std::string_view field, char decimal) {
     if (field.empty()) return false;
     const char c = field[0];
     const bool start = c == '+' || c == '-' || c == '.' || IsDigit(c) ||
-                       (decimal && c == decimal) || field.substr(0, kMinus.size()) == kMinus;
+                       (decimal && c == decimal) || MinusAt(field, 0);
     // A sign or a point alone ("-", "."), as tables mark a missing value, is no number.
-    return start && std::any_of(field.begin(), field.end(), IsDigit);
+    return start && HasDigit(field);
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -259,10 +278,14 @@ enum class Got { record, more, end };
 // that runs past the window's end, when more text follows, is left unread: `more`.
 class Reader {
 public:
-    explicit Reader(char separator) : m_separator(separator) {
+    explicit Reader(char separator) { SetSeparator(separator); }
+
+    void SetSeparator(char separator) {
+        m_separator = separator;
+        std::memset(m_stop, 0, sizeof m_stop);
         m_stop[static_cast<unsigned char>('\n')] = m_stop[static_cast<unsigned char>('\r')] = true;
         m_stop[static_cast<unsigned char>(separator)] = true;
-        std::copy(std::begin(m_stop), std::end(m_stop), std::begin(m_plainStop));
+        std::memcpy(m_plainStop, m_stop, sizeof m_stop);
         m_plainStop[static_cast<unsigned char>('"')] = true;
     }
 
@@ -344,13 +367,14 @@ public:
     }
 
     // A row of nothing but plain decimals and empty fields after its first field, read in one
-    // pass straight into the columns as row `row`; `time` is its first field. False, with
-    // nothing consumed or kept, for any other row (quotes, text, blanks only, more than the
-    // columns' fields, one that runs past the window...), which Next reads. `points`, if any,
-    // marks the columns where a field holds a point.
-    template <bool kPoints, class Columns>
-    bool NextPlain(Columns& columns, char decimal, double row, std::string_view& time,
-                   bool* points) {
+    // pass straight into the columns as row `row`, on line `line`; `time` is its first field.
+    // False, with nothing consumed or kept, for any other row (quotes, text, blanks only, more
+    // than the columns' fields, a first field without a digit, one that runs past the
+    // window...), which Next reads. With `numbers`, its mark is a point too, and each field
+    // read whole tells it what its point is.
+    template <bool kMarks, class Columns, class Numbers>
+    bool NextPlain(Columns& columns, char decimal, double row, size_t line, std::string_view& time,
+                   Numbers* numbers) {
         const char* const begin = m_text.data();
         const char* const end = begin + m_text.size();
         const char* p = begin + m_pos;
@@ -358,18 +382,23 @@ public:
             ++p;
         if (p >= end || *p != m_separator) return false;
         time = std::string_view(begin + m_pos, static_cast<size_t>(p - begin) - m_pos);
+        if (!HasDigit(time)) return false;
         ++p;
         const size_t n = columns.Count();
+        const char mark = kMarks ? numbers->Mark() : 0;
         size_t c = 0;
         const auto undo = [&] {
-            for (size_t k = 0; k < c; ++k)
+            for (size_t k = 0; k < c; ++k) {
                 columns.Unappend(k, row);
+                if constexpr (kMarks) numbers->Unmark(k, columns.Size(k));
+            }
             return false;
         };
         for (;; ++c) {
             if (c >= n) return undo();
             while (p < end && Blank(*p))
                 ++p;
+            const char* const start = p;
             const bool negative = p < end && *p == '-';
             if (negative) ++p;
             // The whole digits, then the fraction's, each in a loop of one test a byte.
@@ -378,8 +407,11 @@ public:
             p = Digits(p, end, mantissa);
             // Counted in a type as wide as the text: a count that wrapped would take a field of
             // 2^32 + 3 digits for one of 3.
-            size_t digits = static_cast<size_t>(p - first), fraction = 0;
-            const bool point = p < end && (*p == '.' || (decimal && *p == decimal));
+            const size_t whole = static_cast<size_t>(p - first);
+            size_t digits = whole, fraction = 0;
+            const char pointMark = p < end ? *p : 0;
+            const bool point =
+                p < end && (*p == '.' || (decimal && *p == decimal) || (kMarks && *p == mark));
             if (point) {
                 const char* const after = ++p;
                 p = Digits(p, end, mantissa);
@@ -387,27 +419,29 @@ public:
                 digits += fraction;
             }
             if (digits > 15) return undo();
+            const char* const stop = p;
             while (p < end && Blank(*p))
                 ++p;
             if (p >= end && !m_final) return undo();
             if (digits > 0) {
                 const double v = static_cast<double>(mantissa) / kPowers[fraction];
+                if constexpr (kMarks) {
+                    // Only a field read whole tells: "1.234,5" is no "1.234".
+                    if (point && (p >= end || *p == m_separator || *p == '\r' || *p == '\n'))
+                        numbers->Plain(c, columns.Size(c), pointMark, whole, *first, fraction, line,
+                                       std::string_view(start, static_cast<size_t>(stop - start)));
+                }
                 columns.Append(c, row, negative ? -v : v);
             } else if (negative || point) {
                 return undo();
             }
-            // Only a field read whole: "1.234,5" is a decimal comma's.
-            if constexpr (kPoints) {
-                if (point && (p >= end || *p == m_separator || *p == '\r' || *p == '\n'))
-                    points[c] = true;
-            }
             if (p >= end) break;
-            const char stop = *p;
-            if (stop == m_separator) {
+            const char stopByte = *p;
+            if (stopByte == m_separator) {
                 ++p;
                 continue;
             }
-            if (stop == '\r') {
+            if (stopByte == '\r') {
                 if (p + 1 >= end && !m_final) {
                     ++c;
                     return undo();
@@ -416,7 +450,7 @@ public:
                 if (p < end && *p == '\n') ++p;
                 break;
             }
-            if (stop == '\n') {
+            if (stopByte == '\n') {
                 ++p;
                 break;
             }
@@ -446,8 +480,9 @@ private:
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
     std::string& Scratch(size_t index) {
-        if (m_scratch.size() <= index) m_scratch.resize(index + 1);
-        return m_scratch[index];
+        while (m_scratch.size() <= index)
+            m_scratch.push_back(std::make_unique<std::string>());
+        return *m_scratch[index];
     }
 
     // False when the field runs past the window and more text follows.
@@ -498,8 +533,8 @@ private:
     bool m_plainStop[256] = {};  // and a quote, which a plain row does not hold
     size_t m_pos = 0;
     size_t m_breaks = 0;
-    // A deque: growing it keeps the strings earlier fields point into where they are.
-    std::deque<std::string> m_scratch;
+    // Each its own: growing the list keeps the strings earlier fields point into where they are.
+    std::vector<std::unique_ptr<std::string>> m_scratch;
 };
 
 // The file's bytes, a window at a time: the window holds what is not yet consumed and grows
@@ -712,6 +747,8 @@ public:
 
     size_t Count() const { return m_list.size(); }
     size_t Size(size_t c) const { return m_list[c].values.size(); }
+    // The columns as they are: a dense column's sample numbers not yet written.
+    std::vector<ColumnStruct>& Values() { return m_list; }
     // The columns with every sample number written.
     std::vector<ColumnStruct>& List() {
         for (size_t c = 0; c < m_list.size(); ++c)
@@ -811,28 +848,96 @@ std::string FieldText(std::string_view field) {
     return std::string(field.substr(0, n)) + "...";
 }
 
-// The value fields that do not read the quick way. One that looks like a number and does not
-// read is counted. In a tab-separated file from a desktop whose decimal mark is a point, a ","
-// alone in a field may be a decimal comma or group thousands: the column decides at the end, by
-// its other fields, and one that cannot decide is left out.
+// What a number's marks tell of `mark`, the one that may be a decimal mark or may group digits by
+// three: a "," in a file whose decimal mark is the point, a "." in one whose decimal mark is the
+// comma. `either`: the mark once, one to three digits before it (not a leading 0) and three after.
+enum class Tells : unsigned char { nothing, decimal, groups, either };
+
+// A plain number's: `point` the mark it is written with, `whole` its digits before it, the
+// first of them `lead`, and `fraction` after it.
+Tells TellsOfPlain(char point, char mark, size_t whole, char lead, size_t fraction) {
+    if (point != mark) return Tells::groups;  // the other mark is the decimal one
+    return fraction == 3 && whole >= 1 && whole <= 3 && lead != '0' ? Tells::either
+                                                                    : Tells::decimal;
+}
+
+// Of a field that reads as a number. `alone`: the mark is in it, the other not.
+Tells TellsOf(std::string_view field, char mark, bool& alone) {
+    const char other = mark == ',' ? '.' : ',';
+    size_t marks = 0, others = 0, at = 0, otherAt = 0;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == mark) {
+            ++marks;
+            at = i;
+        } else if (field[i] == other) {
+            ++others;
+            otherAt = i;
+        }
+    }
+    alone = marks == 1 && others == 0;
+    // With both, the last is the decimal mark; the other alone is it once, and groups repeated.
+    if (marks && others) return at > otherAt ? Tells::decimal : Tells::groups;
+    if (others) return others == 1 ? Tells::groups : Tells::decimal;
+    if (marks == 0) return Tells::nothing;
+    if (marks > 1) return Tells::groups;
+    size_t whole = 0, fraction = 0;
+    while (whole < at && IsDigit(field[at - 1 - whole]))
+        ++whole;
+    while (at + 1 + fraction < field.size() && IsDigit(field[at + 1 + fraction]))
+        ++fraction;
+    // Nobody groups the digits of an exponent's number.
+    const std::string_view rest = Trim(field.substr(at + 1 + fraction));
+    if (!rest.empty() && rest != "%") return Tells::decimal;
+    return TellsOfPlain(mark, mark, whole, whole ? field[at - whole] : '0', fraction);
+}
+
+// The value fields that do not read the quick way, and what the fields tell of a mark that may
+// be a decimal mark or group thousands. One that looks like a number and does not read is
+// counted. A field that may be either is read as a decimal; a bit per value keeps which, so the
+// column can be decided at the end without holding its fields:
+// - In a tab-separated file from a desktop whose decimal mark is a point, a "," alone is
+//   decided by its column's other fields, and a column that cannot decide is left out.
+// - Where "," is the decimal mark, "1.234" is decided by its column, else by the rest of the
+//   file; where nothing tells, it stays a decimal and the user is told.
 class Numbers {
 public:
     Numbers(size_t n, char separator, char decimal)
         : m_decimal(decimal),
-          m_decide(separator == '\t' && decimal != ','),
-          m_points(std::make_unique<bool[]>(n)),
+          m_mark(decimal == ','      ? '.'
+                 : separator == '\t' ? ','
+                                     : 0),
           m_columns(n) {}
 
-    // Where the quick reading marks the fields with a point; none when no column decides.
-    bool* Points() { return m_decide ? m_points.get() : nullptr; }
+    // The mark to decide, 0 for none.
+    char Mark() const { return m_mark; }
+
+    // A plain number the quick reading read whole, written with `point`, as the value `index`
+    // of column `c`; `text` is the field.
+    void Plain(size_t c, size_t index, char point, size_t whole, char lead, size_t fraction,
+               size_t line, std::string_view text) {
+        Tell(c, TellsOfPlain(point, m_mark, whole, lead, fraction), point == m_mark, index, line,
+             text);
+    }
+    // Value `index` of column `c` was taken back.
+    void Unmark(size_t c, size_t index) {
+        std::vector<std::uint64_t>& bits = m_columns[c].eithers;
+        if (index / 64 < bits.size()) bits[index / 64] &= ~(std::uint64_t{1} << index % 64);
+    }
 
     template <class Columns>
     void Field(Columns& columns, size_t c, double row, std::string_view field, size_t line) {
         field = Trim(field);
         if (field.empty()) return;
         double value;
-        if (m_decide && Comma(columns, c, row, field, line)) return;
-        if (ParseNumber(field, m_decimal, value)) {
+        char decimal = m_decimal;
+        Tells tells = Tells::nothing;
+        bool alone = false;
+        if (m_mark && field.find_first_of(".,") != std::string_view::npos) {
+            tells = TellsOf(field, m_mark, alone);
+            if (m_mark == ',' && (tells == Tells::decimal || tells == Tells::either)) decimal = ',';
+        }
+        if (ParseNumber(field, decimal, value)) {
+            if (tells != Tells::nothing) Tell(c, tells, alone, columns.Size(c), line, field);
             columns.Append(c, row, value);
             return;
         }
@@ -841,131 +946,129 @@ public:
         if (LooksLikeNumber(field, m_decimal)) Unread(line, field);
     }
 
-    // The columns decided and their fields set right; the counts and the columns that read no
-    // value into `file`, whose header still names every column. Texts are as the file has them.
+    // A time field, where "," is the decimal mark: what it tells of the point counts for the
+    // file.
+    void Time(std::string_view field) {
+        if (m_mark != '.' || (m_fileDecimal && m_fileGroups) ||
+            field.find_first_of(".,") == std::string_view::npos)
+            return;
+        double value;
+        bool alone;
+        if (!ParseNumber(field, m_decimal, value)) return;
+        const Tells tells = TellsOf(Trim(field), m_mark, alone);
+        m_fileDecimal = m_fileDecimal || tells == Tells::decimal;
+        m_fileGroups = m_fileGroups || tells == Tells::groups;
+    }
+
+    // Each column's mark decided and its values set right, before its sample numbers are
+    // written: a column left out needs none.
+    void Decide(FileStruct& file, std::vector<ColumnStruct>& list) {
+        for (const Column& column : m_columns) {
+            m_fileDecimal = m_fileDecimal || column.decimal;
+            m_fileGroups = m_fileGroups || column.groups;
+        }
+        for (size_t c = 0; c < list.size() && m_mark; ++c)
+            Decide(file, c, list[c]);
+    }
+
+    // The counts and the columns that read no value into `file`, whose header still names every
+    // column. Texts are as the file has them.
     void Finish(FileStruct& file, std::vector<ColumnStruct>& list) {
-        for (size_t c = 0; c < list.size() && m_decide; ++c)
-            Decide(c, list[c]);
         file.unreadNumbers = m_unread;
         file.firstUnread = m_firstUnread;
         const bool anyValue = std::any_of(list.begin(), list.end(),
                                           [](const ColumnStruct& c) { return !c.values.empty(); });
         // A file with values keeps its columns with values; a file with none is refused, and
         // all its columns are named.
-        for (size_t c = list.size(); c-- > 0;) {
-            if (!list[c].values.empty()) continue;
-            const Column& column = m_columns[c];
-            file.leftOut.insert(file.leftOut.begin(),
-                                {file.header[c + 1], column.ambiguous ? column.named : column.first,
-                                 column.ambiguous});
-            if (!anyValue) continue;
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(c));
-            file.header.erase(file.header.begin() + static_cast<std::ptrdiff_t>(c) + 1);
+        size_t to = 0;
+        for (size_t c = 0; c < list.size(); ++c) {
+            if (list[c].values.empty()) {
+                const Column& column = m_columns[c];
+                file.leftOut.push_back({file.header[c + 1],
+                                        column.ambiguous ? column.named : column.first,
+                                        column.ambiguous});
+                if (anyValue) continue;
+            }
+            if (to != c) {
+                list[to] = std::move(list[c]);
+                file.header[to + 1] = std::move(file.header[c + 1]);
+            }
+            ++to;
         }
+        list.resize(to);
+        file.header.resize(to + 1);
     }
 
 private:
-    struct Pending {
-        size_t index;    // of the value read with a decimal comma
-        double grouped;  // the value read with "," grouping thousands
-        bool groupedOk;
-    };
     struct Column {
-        bool commaDecimal = false;  // a field says "," is a decimal mark ("99.800,0")
-        bool three = false;         // a "," alone is followed by three digits ("1,234")
+        // What its fields tell: the mark is a decimal one, it groups digits, it stands alone
+        // in a field, a field may read either way.
+        bool decimal = false, groups = false, alone = false, either = false;
         bool ambiguous = false;
         FileStruct::FieldStruct first;  // the first field that did not read
-        FileStruct::FieldStruct threeField, commaField, notGrouped, named;
-        std::vector<Pending> pending;
+        FileStruct::FieldStruct eitherField, aloneField, named;
+        std::vector<std::uint64_t> eithers;  // a bit per value read from a field of either kind
     };
+
+    void Tell(size_t c, Tells tells, bool alone, size_t index, size_t line, std::string_view text) {
+        Column& column = m_columns[c];
+        column.decimal = column.decimal || tells == Tells::decimal;
+        column.groups = column.groups || tells == Tells::groups;
+        if (alone && !column.alone) {
+            column.alone = true;
+            column.aloneField = {line, FieldText(text)};
+        }
+        if (tells != Tells::either) return;
+        if (!column.either) {
+            column.either = true;
+            column.eitherField = {line, FieldText(text)};
+        }
+        std::vector<std::uint64_t>& bits = column.eithers;
+        if (index / 64 >= bits.size()) bits.resize(std::max(index / 64 + 1, bits.size() * 2));
+        bits[index / 64] |= std::uint64_t{1} << index % 64;
+    }
 
     void Unread(size_t line, std::string_view field) {
         if (m_unread++ == 0 || line < m_firstUnread.line) m_firstUnread = {line, FieldText(field)};
     }
 
-    // A field of a column that decides: true when it is done with.
-    template <class Columns>
-    bool Comma(Columns& columns, size_t c, double row, std::string_view field, size_t line) {
-        if (!LooksLikeNumber(field, m_decimal)) return false;
-        const size_t comma = field.find(',');
-        const size_t point = field.find('.');
-        Column& column = m_columns[c];
-        if (point != std::string_view::npos) {
-            // The last of the two marks is the decimal one.
-            if (comma == std::string_view::npos || field.rfind(',') < field.rfind('.'))
-                m_points[c] = true;
-            else
-                column.commaDecimal = true;
-            return false;
-        }
-        if (comma == std::string_view::npos) return false;
-        // Commas grouping digits by three are no decimal marks.
-        if (field.find(',', comma + 1) != std::string_view::npos) {
-            m_points[c] = true;
-            return false;
-        }
-        double asDecimal = 0, grouped = 0;
-        if (!ParseNumber(field, ',', asDecimal)) return false;
-        const bool groupedOk = ParseNumber(field, '.', grouped);
-        size_t digits = 0;
-        while (comma + 1 + digits < field.size() && IsDigit(field[comma + 1 + digits]))
-            ++digits;
-        if (digits != 3) {
-            column.commaDecimal = true;  // no thousands separator
-        } else if (!column.three) {
-            column.three = true;
-            column.threeField = {line, FieldText(field)};
-        }
-        if (column.commaField.line == 0) column.commaField = {line, FieldText(field)};
-        if (!groupedOk && column.notGrouped.line == 0) column.notGrouped = {line, FieldText(field)};
-        column.pending.push_back({columns.Size(c), grouped, groupedOk});
-        columns.Append(c, row, asDecimal);
-        return true;
+    // Each value that may read either way, read as its digits grouped: "1,234" is 1234.
+    static void Group(const Column& column, std::vector<double>& values) {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (i / 64 < column.eithers.size() && column.eithers[i / 64] >> i % 64 & 1)
+                values[i] = std::round(values[i] * 1000);
     }
 
-    // A column's "," alone: a decimal mark where a field says so ("1,5", "1.234,5") and none says
-    // it groups thousands, or where none says either and no "," is followed by three digits; a
-    // thousands separator where a field has a decimal point ("2.5", "1,234.5", "1,234,567") and
-    // none a decimal comma; else the column is left out, as either reading may be wrong.
-    void Decide(size_t c, ColumnStruct& values) {
+    void Decide(FileStruct& file, size_t c, ColumnStruct& values) {
         Column& column = m_columns[c];
-        if (column.pending.empty()) return;
-        const bool points = m_points[c];
-        if (!points && (column.commaDecimal || !column.three)) return;
-        if (points && !column.commaDecimal) {
-            std::vector<bool> drop(values.values.size(), false);
-            bool any = false;
-            for (const Pending& p : column.pending) {
-                if (p.groupedOk) {
-                    values.values[p.index] = p.grouped;
-                } else {
-                    drop[p.index] = any = true;
-                    ++m_unread;
-                }
-            }
-            if (any) {
-                if (m_firstUnread.line == 0 || column.notGrouped.line < m_firstUnread.line)
-                    m_firstUnread = column.notGrouped;
-                size_t to = 0;
-                for (size_t i = 0; i < values.values.size(); ++i)
-                    if (!drop[i]) {
-                        values.values[to] = values.values[i];
-                        values.samples[to++] = values.samples[i];
-                    }
-                values.values.resize(to);
-                values.samples.resize(to);
+        if (m_mark == '.') {
+            if (!column.either) return;
+            // The column's own fields first, then the file's; what neither tells stays as read.
+            if (column.groups != column.decimal) {
+                if (column.groups) Group(column, values.values);
+            } else if (!column.groups && m_fileGroups != m_fileDecimal) {
+                if (m_fileGroups) Group(column, values.values);
+            } else {
+                file.untold.push_back({file.header[c + 1], column.eitherField});
             }
             return;
         }
+        // A "," alone: a decimal mark where a field says so ("1,5", "1.234,5") and none says it
+        // groups thousands, or where none says either and none may be either; a thousands
+        // separator where a field has a decimal point ("2.5", "1,234.5", "1,234,567") and none a
+        // decimal comma; else the column is left out, as either reading may be wrong.
+        if (!column.alone) return;
+        if (!column.groups && (column.decimal || !column.either)) return;
+        if (column.groups && !column.decimal) return Group(column, values.values);
         column.ambiguous = true;
-        column.named = column.threeField.line ? column.threeField : column.commaField;
+        column.named = column.either ? column.eitherField : column.aloneField;
         values.values.clear();
         values.samples.clear();
     }
 
     char m_decimal;
-    bool m_decide;
-    std::unique_ptr<bool[]> m_points;
+    char m_mark;
+    bool m_fileDecimal = false, m_fileGroups = false;
     size_t m_unread = 0;
     FileStruct::FieldStruct m_firstUnread;
     std::vector<Column> m_columns;
@@ -975,12 +1078,12 @@ private:
 // times, in whole steps from the first row's; any other step numbers them by row.
 class Timing {
 public:
-    // `line`: the line of the file of row 0 as the rows so far have it.
-    Timing(WORD mode, char decimal, const CPreciseDateTime& today, const size_t* line)
-        : m_mode(mode), m_decimal(decimal), m_today(today), m_line(line) {}
+    Timing(WORD mode, char decimal, const CPreciseDateTime& today)
+        : m_mode(mode), m_decimal(decimal), m_today(today) {}
 
-    // A row that is not blank, with its time field; `row` counts every row.
-    void Row(double row, std::string_view field) {
+    // A row that is not blank, with its time field, on line `line` of the file; `row` counts
+    // every row.
+    void Row(double row, std::string_view field, size_t line) {
         ++m_seen;
         if (m_numbered) return;
         double seconds = 0;
@@ -988,7 +1091,7 @@ public:
         if (!Elapsed(field, seconds, whole)) {
             m_unread = TextTimes();
             if (!TextTimes() && m_firstNotNumber.line == 0)
-                m_firstNotNumber = {*m_line + static_cast<size_t>(row), FieldText(field)};
+                m_firstNotNumber = {line, FieldText(field)};
             return Number();
         }
         if (m_rows++ == 0) {
@@ -1091,7 +1194,6 @@ private:
     size_t m_rows = 0;
     bool m_numbered = false;
     bool m_unread = false;  // numbered for a time text that does not read
-    const size_t* m_line;
     FileStruct::FieldStruct m_firstNotNumber;
     double m_origin = 0;
     LONGLONG m_originTicks = 0, m_previousTicks = 0, m_wrap = 0;
@@ -1127,11 +1229,16 @@ bool Ascii(std::string_view s) {
 
 // ---- Where the headings are: files from instruments and spreadsheets put a title, a
 // "sep=" line or lines of settings above them, and some put the units in a line of their own.
+// One rule tells the rows: a row starts with a field that holds a digit, its time.
 
-// How far ahead the headings are looked for; a file whose rows start further down takes its first
-// line as the header.
+// How far ahead the headings are looked for: the first lines of the file, or, where none of them
+// may be a row, the lines around the first one further down that may be.
 constexpr size_t kLookAheadLines = 64;
 constexpr size_t kLookAheadBytes = 1u << 20;
+// Of the lines skipped on the way to that one, the last are looked at again: so few that the
+// look-ahead reaches well past it.
+constexpr size_t kKeptLines = 16;
+constexpr size_t kKeptBytes = kLookAheadBytes / 4;
 // Longer than any unit a line of units holds.
 constexpr size_t kUnitLength = 16;
 
@@ -1144,67 +1251,205 @@ struct AheadStruct {
     bool numbers = false;     // some field is a number
     bool allNumbers = false;  // each is
     bool timed = false;       // the first field is a number, a clock time or a date
+    bool digitFirst = false;  // the first field holds a digit
     bool named = false;       // some field is "name (unit)"
     bool unitsOnly = true;    // each filled field may be a unit
+    bool timeUnit = false;    // the first field may be the time column's unit, or is empty
 };
 
+// A unit of the time column as a line of units writes it: "s", "[ms]", "(hh:mm:ss)", a
+// logger's "TS" (its time stamps), or none.
+bool TimeUnitLike(std::string_view field) {
+    field = Trim(field);
+    while (!field.empty() && (field.front() == '(' || field.front() == '['))
+        field.remove_prefix(1);
+    while (!field.empty() && (field.back() == ')' || field.back() == ']'))
+        field.remove_suffix(1);
+    field = Trim(field);
+    static constexpr std::string_view kUnits[] = {"",         "s",         "sec", "secs", "ms",
+                                                  "us",       "\xC2\xB5s", "min", "h",    "mm:ss",
+                                                  "hh:mm:ss", "date",      "ts"};
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::any_of(std::begin(kUnits), std::end(kUnits), [&](std::string_view unit) {
+        return unit.size() == field.size() &&
+               std::equal(unit.begin(), unit.end(), field.begin(),
+                          [&](char a, char b) { return a == lower(b); });
+    });
+}
+
+// `first`: one of the first lines (the first after a "sep=" line), of which it matters whether
+// each field is a number; of the others, whether one is. A number holds a digit.
 AheadStruct Describe(const std::vector<std::string_view>& fields, bool blank,
-                     const CPreciseDateTime& today) {
+                     const CPreciseDateTime& today, bool first) {
     AheadStruct a;
     a.fields = fields.size();
     a.blank = blank;
     // Only whether a field is a number matters here, not its value: "," reads as a decimal mark
     // wherever it is no separator.
     const auto number = [](std::string_view f) {
+        size_t i = 0;
+        while (i < f.size() && IsBlank(f[i]))
+            ++i;
+        if (i == f.size()) return false;
+        const char c = f[i];
+        const bool start = IsDigit(c) || c == '-' || c == '+' || c == '.' || c == ',' ||
+                           (static_cast<unsigned char>(c) >= 0x80 && MinusAt(f, i));
         double value;
-        return ParseNumber(f, ',', value);
+        return start && ParseNumber(f, ',', value);
     };
-    a.allNumbers = !fields.empty();
-    for (std::string_view f : fields) {
-        const bool isNumber = number(f);
+    a.allNumbers = first && !fields.empty();
+    bool firstNumber = false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        std::string_view f = fields[i];
+        const bool isNumber = (i == 0 || !a.numbers || a.allNumbers) && number(f);
+        if (i == 0) firstNumber = isNumber;
         a.allNumbers = a.allNumbers && isNumber;
         f = Trim(f);
         if (f.empty()) continue;
         ++a.filled;
         a.numbers = a.numbers || isNumber;
+        if (a.named) continue;
         const size_t open = f.find('(');
         if (open != std::string_view::npos && !Trim(f.substr(0, open)).empty()) a.named = true;
         if (a.named || f.size() > kUnitLength) a.unitsOnly = false;
     }
     if (!fields.empty()) {
-        a.timed = number(fields[0]);
-        for (WORD mode : {WORD(5), WORD(6)})
-            a.timed =
-                a.timed || ParseTime(fields[0], mode, today).GetStatus() == CPreciseDateTime::valid;
+        const std::string_view f = fields[0];
+        a.digitFirst = HasDigit(f);
+        a.timeUnit = a.unitsOnly && !a.numbers && TimeUnitLike(f);
+        a.timed = firstNumber;
+        // A clock time holds a ":", a date a "-" or a "/".
+        if (!a.timed && a.digitFirst && f.find_first_of(":-/") != std::string_view::npos)
+            for (WORD mode : {WORD(5), WORD(6)})
+                a.timed =
+                    a.timed || ParseTime(f, mode, today).GetStatus() == CPreciseDateTime::valid;
     }
     return a;
 }
 
-// The first lines of the window split at `separator`, read without consuming anything: the window
-// grows as they need, so that the parse reads them again from the start.
-std::vector<AheadStruct> ReadAhead(Source& source, char separator, const CPreciseDateTime& today) {
+// Whether a line may be a row: two fields or more, the first a time, or in a file of none, one
+// holding a digit in a line with a number (a time that does not read, "10h00").
+bool MayBeRow(const AheadStruct& a, bool timed) {
+    return !a.blank && a.fields >= 2 && (timed ? a.timed : a.digitFirst && a.numbers);
+}
+
+// A line of settings: words first, then a number ("Interval (s),1").
+bool Setting(const AheadStruct& a) {
+    return a.fields >= 2 && a.numbers && !a.digitFirst;
+}
+
+// Why a look-ahead stopped: at the file's end, at its bounds, or at a line of more fields than a
+// header may have, which it does not read.
+enum class Stop { end, bound, wide };
+
+// The lines from the window's start split at `separator`, read without consuming anything: the
+// window grows as they need, so that the parse reads them again from the start. Up to `most`
+// lines, those that start within `bytes`; `line` is the file's line of the first, and becomes
+// that of the line after them. `reader` and `fields` are any, kept from one call to the next.
+std::vector<AheadStruct> ReadAhead(Source& source, Reader& reader,
+                                   std::vector<std::string_view>& fields, char separator,
+                                   const CPreciseDateTime& today, size_t& line, size_t most,
+                                   size_t bytes, Stop& stop) {
     std::vector<AheadStruct> lines;
-    Reader reader(separator ? separator : '\n');
+    lines.reserve(std::min(most, kLookAheadLines));
+    reader.SetSeparator(separator ? separator : '\n');
     reader.SetText(source.Window(), source.Final());
-    std::vector<std::string_view> fields;
     bool blank = false;
-    size_t line = 1;
-    while (lines.size() < kLookAheadLines && reader.Pos() < kLookAheadBytes) {
+    stop = Stop::bound;
+    while (lines.size() < most && reader.Pos() < bytes) {
         const size_t start = reader.Pos();
         const Got got = reader.Next(fields, blank, kMaxColumns);
-        if (got == Got::end) break;
-        if (got == Got::more) {
-            if (!source.More()) break;
+        if (got == Got::more && source.More()) {
             reader.SetText(source.Window(), source.Final());
             reader.Seek(start);
             continue;
         }
-        if (fields.size() > kMaxColumns) break;
-        lines.push_back(Describe(fields, blank, today));
+        if (got != Got::record) {
+            stop = Stop::end;
+            return lines;
+        }
+        if (fields.size() > kMaxColumns) {
+            stop = Stop::wide;
+            return lines;
+        }
+        lines.push_back(Describe(fields, blank, today, lines.size() < 2));
         lines.back().line = line;
         line += 1 + reader.Breaks();
     }
+    // At a bound: whether any text follows, however far the window happens to reach.
+    const size_t end = reader.Pos();
+    while (end >= source.Window().size() && source.More()) {
+    }
+    if (end >= source.Window().size() && source.Final()) stop = Stop::end;
     return lines;
+}
+
+// Reads on past the look-ahead, which found no line that may be a row, to the first line that
+// may be one at any of `separators`, and drops the lines above it but the last few (the last
+// two however long: the headings and their units): the look-ahead reads those again, and the
+// rest. Memory holds them and one more. `dropped` counts the file's lines dropped, `kept` the
+// records kept, and `offset` is where the line found starts in the window. On the way,
+// `numbersLine` becomes the first line that starts with a number, and `settings` tells whether a
+// line of settings was seen. False at the file's end.
+bool SkipToRow(Source& source, const std::vector<char>& separators, const CPreciseDateTime& today,
+               size_t& dropped, size_t& kept, size_t& offset, size_t& numbersLine, bool& settings) {
+    Reader reader(separators.front());
+    std::vector<Reader> splits;
+    for (char c : separators)
+        splits.emplace_back(c);
+    reader.SetText(source.Window(), source.Final());
+    std::vector<std::string_view> fields;
+    bool blank = false;
+    struct Kept {
+        size_t start, size, lines;
+    };
+    std::deque<Kept> last;
+    size_t keptBytes = 0;
+    size_t line = 1;
+    for (;;) {
+        const size_t start = reader.Pos();
+        const Got got = reader.Next(fields, blank, kMaxColumns);
+        if (got == Got::end) return false;
+        if (got == Got::more) {
+            // The lines above the kept ones are done with.
+            const size_t done = last.empty() ? start : last.front().start;
+            source.Consume(done);
+            for (Kept& k : last)
+                k.start -= done;
+            if (!source.More()) return false;
+            reader.SetText(source.Window(), source.Final());
+            reader.Seek(start - done);
+            continue;
+        }
+        const std::string_view record = source.Window().substr(start, reader.Pos() - start);
+        // A line wider than a header may be is where the look-ahead starts again, and stops.
+        bool row = fields.size() > kMaxColumns;
+        for (Reader& split : splits) {
+            if (row) break;
+            split.SetText(record, true);
+            split.Next(fields, blank, kMaxColumns);
+            const AheadStruct a = Describe(fields, blank, today, false);
+            row = row || MayBeRow(a, a.timed);
+            settings = settings || Setting(a);
+            if (!numbersLine && a.numbers && a.digitFirst) numbersLine = line;
+        }
+        if (row) {
+            const size_t done = last.empty() ? start : last.front().start;
+            source.Consume(done);
+            kept = last.size();
+            offset = start - done;
+            return true;
+        }
+        const size_t lines = 1 + reader.Breaks();
+        line += lines;
+        last.push_back({start, record.size(), lines});
+        keptBytes += record.size();
+        while (last.size() > kKeptLines || (keptBytes > kKeptBytes && last.size() > 2)) {
+            dropped += last.front().lines;
+            keptBytes -= last.front().size;
+            last.pop_front();
+        }
+    }
 }
 
 struct HeadingStruct {
@@ -1213,21 +1458,21 @@ struct HeadingStruct {
     bool names;    // it holds names only; else two fields or more, not starting with a number
 };
 
-// The line of names that the first rows of numbers follow. The rows are the lines of two fields
-// or more that start with a time (or, in a file of none, that hold a number), and the first of
-// them with the field count most have is where the data starts: lines of settings above it
-// ("Interval (s),1") hold numbers too, but neither a time first nor, mostly, as many fields.
-// `numbers` becomes the index of the first line of numbers, if any.
-std::optional<HeadingStruct> FindHeading(const std::vector<AheadStruct>& lines,
-                                         std::optional<size_t>& numbers) {
-    const auto row = [](const AheadStruct& a, bool timed) {
-        return !a.blank && a.fields >= 2 && (timed ? a.timed : a.numbers);
-    };
-    const bool timed =
-        std::any_of(lines.begin(), lines.end(), [&](const AheadStruct& a) { return row(a, true); });
+// The line of names that the first rows follow. The rows are the lines that may be rows (see
+// MayBeRow), and the first of them with the field count most have is where the data starts:
+// lines of settings above it ("Interval (s),1") hold numbers too, but neither a time first nor,
+// mostly, as many fields. Under the names a line of units may stand, its first field the time's
+// unit ("s", "[ms]"), and under those another line, as a logger writes what each value is
+// ("Smp,Avg"). `top`: the lines start at the file's start. `rows`: some line may be a row;
+// `numbers` becomes the index of the first line of the data, or with none, of the first line
+// that starts with a number.
+std::optional<HeadingStruct> FindHeading(const std::vector<AheadStruct>& lines, bool top,
+                                         bool& rows, std::optional<size_t>& numbers) {
+    const bool timed = std::any_of(lines.begin(), lines.end(),
+                                   [&](const AheadStruct& a) { return MayBeRow(a, true); });
     std::vector<std::pair<size_t, size_t>> counts;  // field count, rows
     for (const AheadStruct& a : lines) {
-        if (!row(a, timed)) continue;
+        if (!MayBeRow(a, timed)) continue;
         auto it = std::find_if(counts.begin(), counts.end(),
                                [&](const auto& c) { return c.first == a.fields; });
         if (it == counts.end()) {
@@ -1236,9 +1481,11 @@ std::optional<HeadingStruct> FindHeading(const std::vector<AheadStruct>& lines,
             ++it->second;
         }
     }
+    rows = !counts.empty();
     if (counts.empty()) {
-        const auto it = std::find_if(lines.begin(), lines.end(),
-                                     [](const AheadStruct& a) { return a.numbers; });
+        const auto it = std::find_if(lines.begin(), lines.end(), [](const AheadStruct& a) {
+            return a.numbers && a.digitFirst;
+        });
         if (it != lines.end()) numbers = static_cast<size_t>(it - lines.begin());
         return std::nullopt;
     }
@@ -1247,12 +1494,17 @@ std::optional<HeadingStruct> FindHeading(const std::vector<AheadStruct>& lines,
                              return a.second != b.second ? a.second < b.second : a.first < b.first;
                          })->first;
     size_t first = 0;
-    while (!row(lines[first], timed) || lines[first].fields != width)
+    while (!MayBeRow(lines[first], timed) || lines[first].fields != width)
         ++first;
     numbers = first;
 
     const auto names = [&](size_t i) {
         return !lines[i].blank && !lines[i].numbers && lines[i].filled >= 2;
+    };
+    // Names that say no unit, with a line of units under them.
+    const auto withUnits = [&](size_t i) {
+        return names(i) && !lines[i].named && names(i + 1) && lines[i + 1].unitsOnly &&
+               lines[i + 1].timeUnit;
     };
     std::optional<size_t> nearest;
     for (size_t i = first; i-- > 0 && !nearest;)
@@ -1261,10 +1513,10 @@ std::optional<HeadingStruct> FindHeading(const std::vector<AheadStruct>& lines,
         const size_t n = *nearest;
         // A first line of "name (unit)" headings stays the header, as it always was, over lines
         // of names under it that say no unit.
-        if (n > 0 && names(0) && lines[0].named && !lines[n].named)
+        if (top && n > 0 && names(0) && lines[0].named && !lines[n].named)
             return HeadingStruct{0, false, true};
-        if (n > 0 && names(n - 1) && !lines[n - 1].named && lines[n].unitsOnly)
-            return HeadingStruct{n - 1, true, true};
+        if (n > 0 && withUnits(n - 1)) return HeadingStruct{n - 1, true, true};
+        if (n > 1 && withUnits(n - 2)) return HeadingStruct{n - 2, true, true};
         return HeadingStruct{n, false, true};
     }
     for (size_t i = first; i-- > 0;)
@@ -1279,6 +1531,10 @@ struct LayoutStruct {
     size_t skip = 0;  // records before the header, a "sep=" line among them
     bool units = false;
     size_t headingLine = 1, skippedFrom = 0, unitsLine = 0, numbersLine = 0;
+    // No header is taken: the file is refused for want of headings, or of rows when lines of
+    // settings are all it holds of numbers.
+    bool refused = false;
+    bool noRows = false;
 };
 
 // Headings that name no unit take theirs from the line of units under them: "Temperature" over
@@ -1298,7 +1554,9 @@ void AddUnits(std::vector<std::string>& header, const std::vector<std::string_vi
 
 // `held`: the bytes of the first line outside quotes. The separator the first line holds is
 // tried first; another one is taken only where it finds the headings and that one does not, so a
-// file whose first line is its header splits as it always did.
+// file whose first line is its header splits as it always did. Where no line of the look-ahead
+// may be a row and the file goes on, the headings are looked for around the first line further
+// down that may be one.
 LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_view listSeparator,
                         const CPreciseDateTime& today) {
     LayoutStruct layout;
@@ -1320,45 +1578,127 @@ LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_vie
                 separators.push_back(c);
     }
     layout.separator = own;
-    const size_t base = declared ? 1 : 0;
-    layout.skip = base;
-    const auto read = [&](char c) {
-        std::vector<AheadStruct> lines = ReadAhead(source, c, today);
-        if (declared && !lines.empty()) lines.erase(lines.begin());
-        return lines;
-    };
-    const std::vector<AheadStruct> ownLines = own ? read(own) : std::vector<AheadStruct>();
-    if (!ownLines.empty()) layout.headingLine = ownLines[0].line;
-    // The heading-less rule first: a first line of numbers is the first row.
-    if (!ownLines.empty() && ownLines[0].fields >= 2 && ownLines[0].allNumbers) return layout;
+    size_t firstLine = 1;  // of the window's start
+    bool top = true;       // the window starts at the file's start
+    bool scanned = false;  // further down
+    size_t aheadLines = kLookAheadLines, aheadBytes = kLookAheadBytes;
+    bool settings = false;
+    Reader reader(',');
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const size_t base = top && declared ? 1 : 0;
+        layout.skip = base;
+        bool cut = false;
+        // The first read that stopped at a line too wide for a header: its separator, the
+        // records before that line and its line.
+        char wide = 0;
+        size_t wideSkip = 0, wideLine = 0;
+        const auto read = [&](char c) {
+            Stop stop = Stop::end;
+            size_t line = firstLine;
+            std::vector<AheadStruct> lines =
+                ReadAhead(source, reader, fields, c, today, line, aheadLines, aheadBytes, stop);
+            cut = cut || stop == Stop::bound;
+            if (stop == Stop::wide && !wide) {
+                wide = c;
+                wideSkip = lines.size();
+                wideLine = line;
+            }
+            if (base && !lines.empty()) lines.erase(lines.begin());
+            return lines;
+        };
+        const std::vector<AheadStruct> ownLines = own ? read(own) : std::vector<AheadStruct>();
+        if (!ownLines.empty()) layout.headingLine = ownLines[0].line;
+        // The heading-less rule first: a first line of numbers is the first row.
+        if (top && !ownLines.empty() && ownLines[0].fields >= 2 && ownLines[0].allNumbers)
+            return layout;
 
-    const auto take = [&](const std::vector<AheadStruct>& lines, const HeadingStruct& h, char c) {
-        layout.separator = c;
-        layout.skip = base + h.index;
-        layout.headingLine = lines[h.index].line;
-        if (h.index > 0) layout.skippedFrom = lines[0].line;
-        layout.units = h.units;
-        if (h.units) layout.unitsLine = lines[h.index + 1].line;
-        return layout;
-    };
-    std::optional<std::pair<HeadingStruct, char>> loose;
-    std::vector<AheadStruct> looseLines;
-    for (char c : separators) {
-        const std::vector<AheadStruct> lines = c == own ? ownLines : read(c);
-        std::optional<size_t> numbers;
-        const std::optional<HeadingStruct> h = FindHeading(lines, numbers);
-        if (numbers && !layout.numbersLine) layout.numbersLine = lines[*numbers].line;
-        if (h && h->names) return take(lines, *h, c);
-        if (h && !loose) {
-            loose.emplace(*h, c);
-            looseLines = lines;
+        const auto take = [&](const std::vector<AheadStruct>& lines, const HeadingStruct& h,
+                              char c) {
+            layout.separator = c;
+            layout.skip = base + h.index;
+            layout.headingLine = lines[h.index].line;
+            if (!top) {
+                layout.skippedFrom = declared ? 2 : 1;
+            } else if (h.index > 0) {
+                layout.skippedFrom = lines[0].line;
+            }
+            layout.units = h.units;
+            if (h.units) layout.unitsLine = lines[h.index + 1].line;
+            return layout;
+        };
+        std::optional<std::pair<HeadingStruct, char>> loose;
+        std::vector<AheadStruct> looseLines;
+        bool rows = false;
+        // Lines split at a separator the whole file does not hold are lines of one field, the
+        // same for each such separator: they are read once.
+        bool absentRead = false;
+        for (char c : separators) {
+            const bool absent =
+                c != own && source.Final() && source.Window().find(c) == std::string_view::npos;
+            if (absent && absentRead) continue;
+            absentRead = absentRead || absent;
+            const std::vector<AheadStruct> lines = c == own ? ownLines : read(c);
+            std::optional<size_t> numbers;
+            bool found = false;
+            const std::optional<HeadingStruct> h = FindHeading(lines, top, found, numbers);
+            rows = rows || found;
+            settings = settings || std::any_of(lines.begin(), lines.end(), Setting);
+            if (numbers && !layout.numbersLine) layout.numbersLine = lines[*numbers].line;
+            if (h && h->names) return take(lines, *h, c);
+            if (h && !loose) {
+                loose.emplace(*h, c);
+                looseLines = lines;
+            }
         }
+        // A line of more fields than a header may have can only be meant as the headings: it is
+        // taken as the header, which the parse refuses.
+        if (wide) {
+            layout.separator = wide;
+            layout.skip = wideSkip;
+            layout.headingLine = wideLine;
+            return layout;
+        }
+        if (!rows && cut && !scanned) {
+            scanned = true;
+            size_t dropped = 0, kept = 0, offset = 0;
+            const bool found = SkipToRow(source, separators, today, dropped, kept, offset,
+                                         layout.numbersLine, settings);
+            firstLine += dropped;
+            top = dropped == 0;
+            if (found) {
+                aheadLines = kept + kLookAheadLines;
+                aheadBytes = offset + kLookAheadBytes;
+                continue;
+            }
+        }
+        // No line may be a row, and lines of settings hold numbers: the file holds settings only.
+        layout.noRows = !rows && !layout.numbersLine && settings;
+        if (layout.noRows) {
+            layout.refused = true;
+            return layout;
+        }
+        if (top) {
+            // No line of names: the first line is the header where it can be, as it always was.
+            if (own && !ownLines.empty() && ownLines[0].fields >= 2) return layout;
+            if (loose) return take(looseLines, loose->first, loose->second);
+            return layout;
+        }
+        if (loose) return take(looseLines, loose->first, loose->second);
+        layout.refused = true;
+        return layout;
     }
-    // No line of names: the first line is the header where it can be, as it always was.
-    if (own && !ownLines.empty() && ownLines[0].fields >= 2) return layout;
-    if (loose) return take(looseLines, loose->first, loose->second);
-    return layout;
 }
+
+// Lines after rows whose first field holds no digit, held until it is known whether rows follow.
+struct HeldLine {
+    std::vector<std::string> fields;
+    size_t line;
+    size_t blanks = 0;  // blank lines after it
+};
+// No more are held: a longer run of them is rows.
+constexpr size_t kHeldLines = kLookAheadLines;
+constexpr size_t kHeldBytes = kLookAheadBytes;
 
 FileStruct ParseSource(Source& source, std::string_view listSeparator,
                        std::string_view decimalSymbol, const CPreciseDateTime& today) {
@@ -1386,6 +1726,12 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
             text(column.heading);
             text(column.first.text);
         }
+        for (FileStruct::UntoldStruct& column : file.untold) {
+            text(column.heading);
+            text(column.first.text);
+        }
+        for (FileStruct::UnheadedStruct& column : file.unheaded)
+            text(column.first.text);
     };
 
     bool held[256];
@@ -1398,6 +1744,10 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
     file.skippedFrom = layout.skippedFrom;
     file.unitsLine = layout.unitsLine;
     file.numbersLine = layout.numbersLine;
+    if (layout.refused) {
+        finish(layout.noRows ? Result::noRows : Result::noColumns);
+        return file;
+    }
     Reader reader(separator ? separator : '\n');
     reader.SetText(source.Window(), source.Final());
     std::vector<std::string_view> fields;
@@ -1446,41 +1796,24 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
         for (size_t c = 2; c <= fields.size(); ++c)
             file.header.push_back("Column " + std::to_string(c) + " ()");
     }
-    // The line of the file that row 0 would start on had no record before it held a quoted line
-    // break: row r starts on line `line` + r.
-    size_t line = file.headed ? layout.headingLine + 1 + headerBreaks : layout.headingLine;
+    // The line of the file the next record starts on.
+    size_t line = layout.headingLine + 1 + headerBreaks;
     if (layout.units && next(SIZE_MAX)) {
         AddUnits(file.header, fields);
         line += 1 + reader.Breaks();
     }
     file.timeMode = TimeModeFromUnit(ColumnUnit(file.header[0]));
-    Timing timing(file.timeMode, decimal, today, &line);
+    Timing timing(file.timeMode, decimal, today);
     Columns columns(file.header.size() - 1, source, reader);
     const size_t n = columns.Count();
     Numbers numbers(n, separator, decimal);
-    bool* const points = numbers.Points();
+    Numbers* const marks = numbers.Mark() ? &numbers : nullptr;
+    // The first non-empty field of each place past the headings'.
+    std::vector<FileStruct::FieldStruct> unheaded;
     size_t row = 0;
-    size_t rows = 0;  // not blank
-    std::string_view time;
-    // The first line's fields are the first row's when it was no header.
-    bool firstRow = !file.headed;
-    for (;;) {
-        // The first two rows give the time texts: those are read in full.
-        if (rows >= 2 &&
-            (points
-                 ? reader.NextPlain<true>(columns, decimal, static_cast<double>(row), time, points)
-                 : reader.NextPlain<false>(columns, decimal, static_cast<double>(row), time,
-                                           nullptr))) {
-            timing.Row(static_cast<double>(row), time);
-            file.rowCount = ++row;
-            continue;
-        }
-        if (!std::exchange(firstRow, false) && !next(SIZE_MAX)) break;
-        if (blank) {
-            ++row;
-            continue;
-        }
-        time = Trim(fields[0]);
+    size_t rows = 0;  // taken, not blank
+    const auto take = [&](const auto& record, size_t at) {
+        const std::string_view time = Trim(std::string_view(record[0]));
         if (rows < 2) {
             (rows == 0 ? file.time0 : file.time1) = time;
             // The texts that are kept are known now: if all are ASCII, no verdict is wanted.
@@ -1490,21 +1823,113 @@ FileStruct ParseSource(Source& source, std::string_view listSeparator,
                 source.StopChecking();
         }
         ++rows;
-        timing.Row(static_cast<double>(row), time);
-        const size_t count = std::min(fields.size() - 1, n);
+        timing.Row(static_cast<double>(row), time, at);
+        numbers.Time(time);
+        const size_t count = std::min(record.size() - 1, n);
         for (size_t c = 0; c < count; ++c)
-            numbers.Field(columns, c, static_cast<double>(row), fields[c + 1], line + row);
-        line += reader.Breaks();
+            numbers.Field(columns, c, static_cast<double>(row), record[c + 1], at);
+        for (size_t c = n + 1; c < record.size() && c <= kMaxColumns; ++c) {
+            const std::string_view field = Trim(std::string_view(record[c]));
+            if (field.empty()) continue;
+            if (unheaded.size() <= c - n - 1) unheaded.resize(c - n);
+            if (unheaded[c - n - 1].line == 0) unheaded[c - n - 1] = {at, FieldText(field)};
+        }
         file.rowCount = ++row;
+    };
+    // A row starts with a field that holds a digit, its time. Lines without one above the first
+    // row are no rows; after rows they are held until a row follows, which makes them rows, or
+    // the end, which makes them lines under the data (a summary: "Mean", "Max"...). A run longer
+    // than can be held is rows.
+    bool anyRow = false;
+    bool longRun = false;
+    std::vector<HeldLine> heldLines;
+    size_t heldBytes = 0;
+    const auto release = [&] {
+        for (const HeldLine& h : heldLines) {
+            take(h.fields, h.line);
+            row += h.blanks;
+        }
+        heldLines.clear();
+        heldBytes = 0;
+    };
+    std::string_view plainTime;
+    // The first line's fields are the first row's when it was no header.
+    bool firstRow = !file.headed;
+    for (;;) {
+        // The first two rows give the time texts: those are read in full.
+        if (rows >= 2 && heldLines.empty() &&
+            (marks ? reader.NextPlain<true>(columns, decimal, static_cast<double>(row), line,
+                                            plainTime, marks)
+                   : reader.NextPlain<false>(columns, decimal, static_cast<double>(row), line,
+                                             plainTime, marks))) {
+            timing.Row(static_cast<double>(row), plainTime, line);
+            numbers.Time(plainTime);
+            ++line;
+            longRun = false;
+            file.rowCount = ++row;
+            continue;
+        }
+        size_t at = layout.headingLine;
+        if (!std::exchange(firstRow, false)) {
+            if (!next(SIZE_MAX)) break;
+            at = line;
+            line += 1 + reader.Breaks();
+        }
+        if (blank) {
+            if (heldLines.empty()) {
+                ++row;
+            } else {
+                ++heldLines.back().blanks;
+            }
+            continue;
+        }
+        if (HasDigit(Trim(fields[0]))) {
+            release();
+            anyRow = true;
+            longRun = false;
+        } else if (!longRun) {
+            if (!anyRow) {
+                if (!file.underFrom) file.underFrom = at;
+                file.underTo = at;
+                continue;
+            }
+            size_t bytes = 0;
+            for (std::string_view f : fields)
+                bytes += sizeof(std::string) + f.size();
+            if (heldLines.size() < kHeldLines && heldBytes + bytes <= kHeldBytes) {
+                heldLines.push_back({{fields.begin(), fields.end()}, at});
+                heldBytes += bytes;
+                continue;
+            }
+            release();
+            longRun = true;
+        }
+        take(fields, at);
     }
     source.Consume(reader.Pos());
+    if (!heldLines.empty()) {
+        file.summaryFrom = heldLines.front().line;
+        file.summaryTo = heldLines.back().line;
+        heldLines.clear();
+    }
+    for (size_t c = 0; c < unheaded.size(); ++c)
+        if (unheaded[c].line) file.unheaded.push_back({n + 2 + c, unheaded[c]});
 
-    std::vector<ColumnStruct>& list = columns.List();
+    std::vector<ColumnStruct>& list = columns.Values();
+    // Lines under the headings, and no row: the file holds no data in rows.
+    if (!anyRow && file.underFrom) {
+        list.clear();
+        file.rowCount = 0;
+        finish(Result::noRows);
+        return file;
+    }
     // Empty headings at the end, with nothing under them, are no columns.
     while (file.header.size() > 1 && file.header.back().empty() && list.back().values.empty()) {
         file.header.pop_back();
         list.pop_back();
     }
+    numbers.Decide(file, list);
+    columns.List();
     numbers.Finish(file, list);
     const bool anyValue = std::any_of(list.begin(), list.end(),
                                       [](const ColumnStruct& c) { return !c.values.empty(); });

@@ -22,7 +22,8 @@ struct ColumnStruct {
     std::vector<double> values;
 };
 
-enum class Result { ok, noColumns, noData, tooManyColumns };
+// noRows: no line starts with a time under a line of headings; what holds numbers is settings.
+enum class Result { ok, noColumns, noData, tooManyColumns, noRows };
 
 // No data logger writes a file nearly so large: a larger one is refused unread.
 inline platform::FileSizeLimit fileLimit{256ull << 20};
@@ -87,6 +88,26 @@ struct FileStruct {
     size_t unitsLine = 0;
     // Of a file refused for want of headings: the line its numbers start on (0: none were seen).
     size_t numbersLine = 0;
+    // A row starts with a field that holds a digit, its time. Lines under the headings that do
+    // not, above the first row and after the last (a summary: "Mean", "Max"...), are not read
+    // as data: the first and the last of each lot, by line of the file (0: none).
+    size_t underFrom = 0, underTo = 0;
+    size_t summaryFrom = 0, summaryTo = 0;
+    // Places in the rows past the headings' (from 1), which no column takes, with the first
+    // field of each that is not empty.
+    struct UnheadedStruct {
+        size_t place = 0;
+        FieldStruct first;
+    };
+    std::vector<UnheadedStruct> unheaded;
+    // Columns of a file whose decimal mark is the comma, where "1.234" may be a decimal or
+    // 1234 and no field of the column or the file tells which: read as decimals. The heading
+    // and the first such field.
+    struct UntoldStruct {
+        std::string heading;
+        FieldStruct first;
+    };
+    std::vector<UntoldStruct> untold;
 };
 
 constexpr size_t kFieldTextMost = 40;
@@ -95,16 +116,19 @@ constexpr size_t kFieldTextMost = 40;
 // mark, or, when not valid UTF-8, Windows-1252. Lines end in LF, CRLF or CR; quoted fields may
 // hold the separator, doubled quotes and line breaks. A first line "sep=X" declares the
 // separator X. The first line is the first row when each of its fields is a number (see
-// `headed`); else the header is the line of names that the first rows of numbers follow, with
-// the line right under it as their units when it holds units only. Lines above it are skipped.
+// `headed`); else the header is the line of names that the first rows follow, with the line
+// right under it as their units when it holds units only, the first the time's. Lines above it
+// are skipped. The rows are the lines from the first that starts with a digit to the last.
 // `listSeparator` and `decimalSymbol` are the document's; the separator is the list separator
 // when the first line holds it outside quotes, else the first of ",", ";" and tab that it holds,
 // unless another of them alone splits the lines ahead into headings and rows.
 // With ";" between fields a "," is a decimal mark too, as a decimal-comma desktop writes it.
 // Empty headings at the header's end with no values under them make no column. A refused file
-// (no value column, no number in any, more than kMaxColumns) comes back with no columns.
-// `today` dates the times of modes 4 and 5. The bytes are read in one pass: memory follows the
-// values, never the whole text.
+// (no value column, no number in any, no rows, more than kMaxColumns) comes back with no columns.
+// With "," the decimal mark, a "." alone before three digits is decided as FileStruct::untold
+// says; in a tab-separated file on a desktop of decimal points, a "," alone is decided by its
+// column (see LeftOutStruct). `today` dates the times of modes 4 and 5. The bytes are read in
+// one pass: memory follows the values, never the whole text.
 FileStruct Parse(std::string_view bytes, std::string_view listSeparator,
                  std::string_view decimalSymbol, const CPreciseDateTime& today = DefaultStart());
 // Where a file's bytes come from, in order: up to `size` of them into `to`, and how many; 0 at
@@ -119,10 +143,11 @@ FileStruct Parse(const ReadBytes& read, ULONGLONG size, std::string_view listSep
 std::vector<std::string> SplitLine(std::string_view line, char separator);
 
 // A field read as a number: blanks trimmed, all of it a number with "." or `decimal` (0 for
-// none) as the decimal point. A minus may be U+2212, a "%" may follow ("40%" is 40), and digits
-// may be grouped by three: by "," before a decimal point, by "." before a decimal comma, by ","
-// alone where "," is not the decimal mark. Below a double's least it is 0. False for empty,
-// text and non-finite fields, and past a double's range.
+// none) as the decimal point. A minus may be U+2212, a dash (U+2013, 0x96 of Windows-1252,
+// U+2012) or a small or full-width hyphen-minus (U+FE63, U+FF0D); a "%" may follow ("40%" is
+// 40), and digits may be grouped by three: by "," before a decimal point, by "." before a
+// decimal comma, by "," alone where "," is not the decimal mark. Below a double's least (about
+// 4.9e-324) it is 0. False for empty, text and non-finite fields, and past a double's range.
 bool ParseNumber(std::string_view field, char decimal, double& value);
 
 // Header field parts: the name is the text before the first "(" without surrounding blanks, the

@@ -255,7 +255,7 @@ TEST_F(CsvImportProgram, AStepOfNoRateGivesTheSamplesAxisAndSaysSo) {
         {"half.csv", "Time (s),Force (N),Mass (g)\n0,1,9\n0.5,2,9\n1,#N/A,9\n1.5,4,9\n", true, 0,
          "Samples"},
         {"half ms.csv", "Time (ms),Force (N)\n0,1\n500,2\n1000,3\n", true, 0, "Samples"},
-        {"unreadable.csv", "Time (s),Force (N)\nstart,1\n0.1,2\n", true, 0, "Samples"},
+        {"unreadable.csv", "Time (s),Force (N)\n0,1\nlater,2\n0.2,3\n", true, 0, "Samples"},
         {"seven digits.csv", "Time (s),Force (N)\n0,1\n0.1000001,2\n0.2000002,3\n", false, 49,
          "Time(s)"},
     };
@@ -523,6 +523,34 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
     const CString forms = CVarnelDoc::kCsvNumberFormsText;
     const CString micro = CString::Formatted(CVarnelDoc::kCsvUnitNumberedText, "\xC2\xB5s");
     const CString minutes = CString::Formatted(CVarnelDoc::kCsvUnitAsSecondsText, "min");
+    // Twenty rows whose last fifteen are negative, their minus written as a word processor's
+    // dash: U+2013 in UTF-8, 0x96 in Windows-1252.
+    std::string dashes = "Time (s),Temperature (C)\r\n", dashes1252 = dashes;
+    SetStruct dashSet = {"Temperature", "C", {}, {}};
+    for (int i = 0; i < 20; ++i) {
+        dashes += std::to_string(i) + "," + (i < 5 ? "" : "\xE2\x80\x93") + "0.5\r\n";
+        dashes1252 += std::to_string(i) + "," + (i < 5 ? "" : "\x96") + "0.5\r\n";
+        dashSet.samples.push_back(i);
+        dashSet.values.push_back(i < 5 ? 0.5 : -0.5);
+    }
+    // Twenty rows, then a summary under them.
+    std::string summary = "Time (s),Temperature (C),Pressure (kPa)\r\n";
+    std::vector<SetStruct> summarySets = {{"Temperature", "C", {}, {}},
+                                          {"Pressure", "kPa", {}, {}}};
+    for (int i = 0; i < 20; ++i) {
+        summary += std::to_string(i) + "," + std::to_string(21 + i) + "," +
+                   std::to_string(100 + i) + "\r\n";
+        for (SetStruct& set : summarySets)
+            set.samples.push_back(i);
+        summarySets[0].values.push_back(21 + i);
+        summarySets[1].values.push_back(100 + i);
+    }
+    summary += "\r\nSummary,,\r\nMean,30.5,109.5\r\nMin,21,100\r\nMax,40,119\r\nSamples,20,20\r\n";
+    // A hundred lines of an instrument's channels above the headings.
+    std::string channels;
+    for (int k = 1; k <= 100; ++k)
+        channels += "Channel " + std::to_string(k) + " name,Probe " + char('A' + k % 26) + "\r\n";
+    channels += "Time (s),Temperature (C),Humidity (%)\r\n0,21.5,40\r\n1,22,41\r\n";
     const Case cases[] = {
         {"jump.csv",
          "Time (s),Temp (C)\n0,20\n1,21\n2,22\n3,23\n10,30\n11,31\n12,32\n",
@@ -729,6 +757,57 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
                             size_t(2)),
          0,
          {{"", "value", {0, 1, 2}, {5, 6, 7}}}},
+        {"dashes.csv", dashes, "", 1, {dashSet}},
+        {"dashes 1252.csv", dashes1252, "", 1, {dashSet}},
+        // Where "," is the decimal mark a "." may group thousands: the column tells, else the
+        // file, else the user is told.
+        {"points and commas.csv",
+         "Time (s);P (Pa)\n0;1.234\n1;2.345\n2;1.234,5\n3;1.234.567\n4;999,5\n",
+         "",
+         1,
+         {{"P", "Pa", {0, 1, 2, 3, 4}, {1234, 2345, 1234.5, 1234567, 999.5}}}},
+        {"masse.csv",
+         "Zeit (s);Masse (g);Temp (C)\n0;1.234;20,5\n1;2.345;20,6\n2;3.609;20,7\n",
+         "",
+         1,
+         {{"Masse", "g", {0, 1, 2}, {1234, 2345, 3609}},
+          {"Temp", "C", {0, 1, 2}, {20.5, 20.6, 20.7}}}},
+        {"points untold.csv",
+         "Zeit (s);T (C)\n0;21.345\n1;21.350\n",
+         CString::Formatted(CVarnelDoc::kCsvPointUntoldText, "T (C)", "21.345", size_t(2)),
+         1,
+         {{"T", "C", {0, 1}, {21.345, 21.35}}}},
+        // Lines that are no rows: named, not read.
+        {"summary.csv", summary, CVarnelDoc::CsvNotRowsText(23, 27, true), 1, summarySets},
+        {"settings.csv",
+         "Title: My run\r\nDate,2024-01-01\r\nOperator,Ann\r\nInterval (s),1\r\n",
+         CVarnelDoc::kCsvNoRowsText,
+         0,
+         {}},
+        {"channels.csv",
+         channels,
+         CVarnelDoc::CsvSkippedText(1, 101),
+         1,
+         {{"Temperature", "C", {0, 1}, {21.5, 22}}, {"Humidity", "%", {0, 1}, {40, 41}}}},
+        {"scope.csv",
+         "Record Length,2500\r\nSample Interval,4e-06\r\nTrigger Point,0\r\n"
+         "Vertical Units,V\r\nTIME,CH1\r\n-0.005,0.04\r\n-0.004996,0.08\r\n",
+         CVarnelDoc::CsvSkippedText(1, 5) + " " + CVarnelDoc::kCsvStepText,
+         0,
+         {{"", "CH1", {0, 1}, {0.04, 0.08}}}},
+        {"logger table.dat",
+         "\"TOA5\",\"CR1000\",\"1234\",\"Table1\"\r\n\"TIMESTAMP\",\"RECORD\",\"Temp_C\"\r\n"
+         "\"TS\",\"RN\",\"Deg C\"\r\n\"\",\"\",\"Avg\"\r\n"
+         "\"2024-01-01 00:00:00\",0,21.5\r\n\"2024-01-01 00:00:10\",1,21.6\r\n",
+         CVarnelDoc::CsvSkippedText(1, 2) + " " + CVarnelDoc::CsvNotRowsText(4, 4, false) + " " +
+             CString::Formatted(CVarnelDoc::kCsvUnitNumberedText, "TS"),
+         0,
+         {{"RECORD", "RN", {0, 1}, {0, 1}}, {"Temp_C", "Deg C", {0, 1}, {21.5, 21.6}}}},
+        {"wide rows.csv",
+         "Time (s),A (V)\n0,1,9\n1,2,\n",
+         CString::Formatted(CVarnelDoc::kCsvUnheadedText, size_t(3), size_t(2), "9"),
+         1,
+         {{"A", "V", {0, 1}, {1, 2}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,6 +25,19 @@ FileStruct Read(std::string_view bytes, std::string_view list = ",", std::string
     return csv::Parse(bytes, list, dec);
 }
 
+// The file read through reads of at most `piece` bytes, as a slow or network file system hands it.
+FileStruct ReadInPieces(const std::string& text, size_t piece, std::string_view list = ",",
+                        std::string_view dec = ".") {
+    size_t at = 0;
+    const csv::ReadBytes read = [&](char* to, size_t size) {
+        const size_t n = std::min({size, text.size() - at, piece});
+        std::memcpy(to, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    return csv::Parse(read, text.size(), list, dec, csv::DefaultStart());
+}
+
 void ExpectColumn(const ColumnStruct& c, std::vector<double> samples, std::vector<double> values) {
     EXPECT_EQ(c.samples, samples);
     ASSERT_EQ(c.values.size(), values.size());
@@ -104,6 +117,17 @@ TEST(CsvImport, RefusedFilesYieldNoColumns) {
     const FileStruct one = Read("Time (s),A (V)\n0,1\n");
     ASSERT_EQ(one.result, Result::ok);
     EXPECT_EQ(one.rowCount, 1u);
+    // A line of more fields than a header may have is taken as the headings, wherever it is.
+    const std::string wide = "Time (s)" + std::string(csv::kMaxColumns, ',') + "\n0,1\n";
+    std::string junk;
+    for (int i = 0; i < 100; ++i)
+        junk += "Note\n";
+    for (const std::string& text : {wide, "Run 4\n" + wide, junk + wide}) {
+        for (size_t piece : {size_t(3), text.size()}) {
+            const FileStruct f = ReadInPieces(text, piece);
+            EXPECT_EQ(f.result, Result::tooManyColumns) << text.size() << " in " << piece;
+        }
+    }
 }
 
 // A first line of numbers only is the first row, and the columns are named by their places; a
@@ -134,18 +158,6 @@ TEST(CsvImport, AFirstLineOfNumbersIsTheFirstRow) {
         EXPECT_EQ(f.rowCount, 1u) << text;
     }
     EXPECT_EQ(Read("5\n6\n").result, Result::noColumns);
-}
-
-// The file read through reads of at most `piece` bytes, as a slow or network file system hands it.
-FileStruct ReadInPieces(const std::string& text, size_t piece) {
-    size_t at = 0;
-    const csv::ReadBytes read = [&](char* to, size_t size) {
-        const size_t n = std::min({size, text.size() - at, piece});
-        std::memcpy(to, text.data() + at, n);
-        at += n;
-        return n;
-    };
-    return csv::Parse(read, text.size(), ",", ".", csv::DefaultStart());
 }
 
 // UTF-16 with its byte-order mark reads as the same text in UTF-8 does, in either byte order:
@@ -256,6 +268,30 @@ TEST(CsvImport, NumbersParseWholeOrNotAtAll) {
         {"1e400", 0, false, 0},
         {"-1e400", 0, false, 0},
         {"1e-400", 0, true, 0},
+        // The dashes word processors put for "-", and the small and full-width hyphen-minus.
+        {"\xE2\x80\x93"
+         "3",
+         0, true, -3},
+        {"\x96"
+         "3.5",
+         0, true, -3.5},
+        {"\xE2\x80\x92"
+         "4",
+         ',', true, -4},
+        {"\xEF\xB9\xA3"
+         "6",
+         0, true, -6},
+        {"\xEF\xBC\x8D"
+         "7%",
+         0, true, -7},
+        {"2e\xE2\x80\x93"
+         "3",
+         0, true, 0.002},
+        {"\xE2\x80\x93", 0, false, 0},
+        // 0x96 inside a UTF-8 character ("\xC3\x96" is a capital O with two dots) is no dash.
+        {"\xC3\x96"
+         "5",
+         0, false, 0},
     };
     for (const Case& c : cases) {
         double v = 0;
@@ -264,38 +300,64 @@ TEST(CsvImport, NumbersParseWholeOrNotAtAll) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
         }
     }
+    // The least doubles are the values written; only below them is a number 0.
+    for (const auto& [text, value] :
+         {std::pair{"5e-324", 5e-324}, std::pair{"-4e-320", -4e-320}, std::pair{"2e-324", 0.0}}) {
+        double v = 1;
+        ASSERT_TRUE(csv::ParseNumber(text, 0, v)) << text;
+        EXPECT_EQ(v, value) << text;
+    }
 }
 
-// A minus written as U+2212 reads in the values, the time column and a first line without
-// headings, in UTF-8 and UTF-16, however the reads split its three bytes.
-TEST(CsvImport, UnicodeMinusReadsInPieces) {
+// A minus written as U+2212, or as a dash word processors put for "-" (U+2013, U+2012, 0x96 in
+// Windows-1252) or as a small or full-width hyphen-minus, reads in the values, the time column
+// and a first line without headings, in UTF-8, UTF-16 and Windows-1252, however the reads split
+// its bytes.
+TEST(CsvImport, MinusesAndDashesReadInPieces) {
+    // "-" stands for the minus of each file.
     const std::u16string texts[] = {
-        u"Time (s),T (\u00B0C)\r\n\u22122,5.0\r\n\u22121,0.5\r\n0,\u22121.5\r\n1,\u22124.5\r\n",
-        u"\u22122,\u22125\n\u22121,\u22124.5\n0,1\n1,\u22121e\u22121\n",
+        u"Time (s),T (\u00B0C)\r\n-2,5.0\r\n-1,0.5\r\n0,-1.5\r\n1,-4.5\r\n",
+        u"-2,-5\n-1,-4.5\n0,1\n1,-1e-1\n",
+    };
+    const auto utf8 = [](char16_t unit) {
+        std::string out;
+        if (unit < 0x80) {
+            out += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            out += static_cast<char>(0xC0 | unit >> 6);
+            out += static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | unit >> 12);
+            out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+        return out;
     };
     for (const std::u16string& text : texts) {
-        std::string utf8;
-        for (char16_t unit : text) {
-            if (unit == u'\u2212') {
-                utf8 += "\xE2\x88\x92";
-            } else if (unit == u'\u00B0') {
-                utf8 += "\xC2\xB0";
-            } else {
-                utf8 += static_cast<char>(unit);
-            }
-        }
-        std::vector<std::string> files = {utf8};
-        for (bool little : {true, false}) {
-            std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
-            for (char16_t unit : text) {
-                const char low = static_cast<char>(unit & 0xFF),
-                           high = static_cast<char>(unit >> 8);
-                bytes += little ? low : high;
-                bytes += little ? high : low;
-            }
-            files.push_back(bytes);
-        }
         const bool headed = &text == &texts[0];
+        std::vector<std::string> files;
+        for (char16_t minus : {u'\u2212', u'\u2013', u'\u2012', u'\uFE63', u'\uFF0D'}) {
+            std::u16string written = text;
+            std::replace(written.begin(), written.end(), u'-', minus);
+            std::string bytes;
+            for (char16_t unit : written)
+                bytes += utf8(unit);
+            files.push_back(bytes);
+            for (bool little : {true, false}) {
+                bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+                for (char16_t unit : written) {
+                    const char low = static_cast<char>(unit & 0xFF),
+                               high = static_cast<char>(unit >> 8);
+                    bytes += little ? low : high;
+                    bytes += little ? high : low;
+                }
+                files.push_back(bytes);
+            }
+        }
+        std::string ansi;
+        for (char16_t unit : text)
+            ansi += unit == u'-' ? '\x96' : static_cast<char>(unit);  // and 0xB0 for the degree
+        files.push_back(ansi);
         for (const std::string& bytes : files) {
             for (size_t piece : {size_t(1), size_t(2), size_t(4), size_t(5), bytes.size()}) {
                 SCOPED_TRACE(testing::Message() << bytes.size() << " bytes in " << piece);
@@ -308,6 +370,11 @@ TEST(CsvImport, UnicodeMinusReadsInPieces) {
                 ExpectColumn(f.columns[0], {0, 1, 2, 3},
                              headed ? std::vector<double>{5, 0.5, -1.5, -4.5}
                                     : std::vector<double>{-5, -4.5, 1, -0.1});
+                if (headed) {
+                    EXPECT_EQ(f.header[1],
+                              "T (\xC2\xB0"
+                              "C)");
+                }
             }
         }
     }
@@ -410,6 +477,61 @@ TEST(CsvImport, TabColumnsDecideTheirComma) {
     ASSERT_EQ(refused.leftOut.size(), 1u);
     EXPECT_EQ(refused.leftOut[0].first.line, 2u);
     EXPECT_EQ(refused.leftOut[0].first.text, "1,234");
+}
+
+// Where "," is the decimal mark, "1.234" may be a decimal or 1234: its column decides, then the
+// rest of the file ("1.234,5", "1.234.567" or a decimal comma say the point groups thousands;
+// "21.5" or "0.123" that it is a decimal point); where nothing tells, it stays a decimal and the
+// column is named. Read whole and in pieces.
+TEST(CsvImport, APointThatMayGroupThousandsIsDecidedByItsColumnThenTheFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::vector<double>> columns;
+        std::vector<std::string> untold;  // headings of the columns nothing decided
+        const char* list = ";";
+        const char* decimal = ",";
+    } cases[] = {
+        {"grouping in the column",
+         "Time (s);P (Pa)\n0;1.234\n1;2.345\n2;1.234,5\n3;1.234.567\n4;999,5\n",
+         {{1234, 2345, 1234.5, 1234567, 999.5}},
+         {}},
+        {"a decimal comma beside",
+         "Zeit (s);Masse (g);Temp (C)\n0;1.234;20,5\n1;2.345;20,6\n2;3.609;20,7\n",
+         {{1234, 2345, 3609}, {20.5, 20.6, 20.7}},
+         {}},
+        {"decimal commas in the times", "T;A\n0,5;1.234\n1,0;2.345\n", {{1234, 2345}}, {}},
+        {"decimal points in the column", "T;A\n0;1.234\n1;0.5\n", {{1.234, 0.5}}, {}},
+        {"decimal points beside",
+         "T;A;B\n0;1.234;21.5\n1;2.345;0.123\n",
+         {{1.234, 2.345}, {21.5, 0.123}},
+         {}},
+        {"nothing tells", "T;A;B\n0;21.345;7\n1;21.350;8\n", {{21.345, 21.35}, {7, 8}}, {"A"}},
+        {"the file tells both ways", "T;A;B;C\n0;1.234;1,5;2.5\n", {{1.234}, {1.5}, {2.5}}, {"A"}},
+        {"the column tells both ways", "T;A\n0;1.234\n1;2.5\n2;3,5\n", {{1.234, 2.5, 3.5}}, {"A"}},
+        {"a tab file on a comma desktop", "T\tA\n0\t1.234\n1\t2,5\n", {{1234, 2.5}}, {}, ",", ","},
+        // As they always read.
+        {"points of one digit", "Time (s);Force (N)\n0.0;1.5\n0.1;2.5\n", {{1.5, 2.5}}, {}},
+        {"commas", "T;A\n0;1,234\n1;2,5\n", {{1.234, 2.5}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t piece : {size_t(1), size_t(3), c.text.size()}) {
+            const FileStruct f = ReadInPieces(c.text, piece, c.list, c.decimal);
+            ASSERT_EQ(f.result, Result::ok);
+            ASSERT_EQ(f.columns.size(), c.columns.size());
+            for (size_t k = 0; k < c.columns.size(); ++k)
+                ExpectColumn(f.columns[k], f.columns[k].samples, c.columns[k]);
+            std::vector<std::string> untold;
+            for (const FileStruct::UntoldStruct& column : f.untold)
+                untold.push_back(column.heading);
+            EXPECT_EQ(untold, c.untold);
+        }
+    }
+    const FileStruct told = Read("T;A\n0;7\n1;21.345\n2;21.350\n", ";", ",");
+    ASSERT_EQ(told.untold.size(), 1u);
+    EXPECT_EQ(told.untold[0].first.line, 3u);
+    EXPECT_EQ(told.untold[0].first.text, "21.345");
 }
 
 // Text of billions of bytes in a few megabytes of memory: every 2 MB of the address space is one
@@ -622,8 +744,8 @@ TEST(CsvImport, TimesThatDoNotReadAreTheReasonGiven) {
         {"Time (Date),T (C)\n2026-12-13 10:00:00,1\n2026-12-13 10:00:01,2\n", false, false},
         {"Time (Date),T (C)\n25/12/08 10:00:00,1\n25/12/08 10:00:00,2\n", true, false},
         {"Time (hh:mm:ss),T (C)\n10:00:00,1\n10:00:01,2\n10h00,3\n", true, true},
-        {"Time (s),T (C)\n0,1\nstart,2\n", true, false},
-        {"Time (Date),T (C)\nnever,1\n", false, false},
+        {"Time (s),T (C)\n0,1\nstart,2\n2,3\n", true, false},
+        {"Time (Date),T (C)\n13.12.2026 10:00:00,1\n", false, false},
     };
     for (const Case& c : cases) {
         const FileStruct f = Read(c.text);
@@ -885,6 +1007,14 @@ TEST(CsvImport, ReadInPiecesAsWhole) {
         "Time (s)\tA (V)\tB (V)\n0\t\t2.5\n1\t1\t\n2\t\t3\n3\t \"4\"\t\t\n",
         // A file refused for its header is judged by its header's bytes, not by the window's.
         std::string("\xEF\xBB\xBF\n\n,-\xEF\xBB\xBF\r\n\xEF\xBB\xBF;\t", 17),
+        // As many lines as the headings are first looked for in, and no row: whether more
+        // follow is the file's, not the window's.
+        [] {
+            std::string text = "A,B\n";
+            for (int i = 1; i < 64; ++i)
+                text += "x,y\n";
+            return text;
+        }(),
     };
     for (const std::string& text : texts) {
         const FileStruct whole = Read(text);
@@ -1067,6 +1197,205 @@ TEST(CsvImport, TheHeadingsAreTheLineTheRowsFollow) {
             ExpectSameFile(f, whole);
             EXPECT_EQ(f.headingLine, whole.headingLine);
             EXPECT_EQ(f.skippedFrom, whole.skippedFrom);
+        }
+    }
+}
+
+// A row starts with a field that holds a digit, its time: the rows run from the first such line
+// under the headings to the last. Settings alone are no rows; lines between the headings and the
+// first row and under the last (a summary) are named, not read; the headings are found however
+// far down, and a logger's lines under them (units, what each value is) are told from names.
+// Each file is read whole and in pieces.
+TEST(CsvImport, TheRowsAreTheLinesThatStartWithATime) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Result result;
+        std::vector<std::string> header;
+        size_t headingLine, skippedFrom, unitsLine;
+        std::pair<size_t, size_t> under, summary;  // lines not read as data, first and last
+        std::vector<std::vector<double>> values;   // of each value column
+        WORD rate = 0;
+        std::vector<size_t> unheaded = {};  // places of fields past the headings
+    };
+    std::string twenty = "Time (s),Temperature (C),Pressure (kPa)\n";
+    std::vector<double> temperatures, pressures;
+    for (int i = 0; i < 20; ++i) {
+        temperatures.push_back(21 + i / 10.0);
+        pressures.push_back(100 + i / 20.0);
+        twenty += std::to_string(i) + "," + std::to_string(temperatures.back()) + "," +
+                  std::to_string(pressures.back()) + "\n";
+    }
+    std::string channels;
+    for (int k = 1; k <= 100; ++k)
+        channels += "Channel " + std::to_string(k) + " name,Probe " + char('A' + k % 26) + "\n";
+    const std::string degrees =
+        "\xC2\xB0"
+        "C";
+    const std::string probes =
+        "Time (s),Temperature (" + degrees + "),Humidity (%)\n0,21.5,40\n1,22,41\n2,22.5,43\n";
+    std::string textTimes = "Time (s),A (V)\n0,1\n1,2\n";
+    std::vector<double> textValues = {1, 2};
+    for (int i = 0; i < 70; ++i) {
+        textTimes += "n/a,3\n";
+        textValues.push_back(3);
+    }
+    const Case cases[] = {
+        {"settings only",
+         "Title: My run\nDate,2024-01-01\nOperator,Ann\nInterval (s),1\n",
+         Result::noRows,
+         {},
+         1,
+         0,
+         0,
+         {},
+         {},
+         {}},
+        {"settings under a line of names",
+         "Experiment,Cooling\nDate,2024-05-01\nInterval (s),10\n",
+         Result::noRows,
+         {},
+         1,
+         0,
+         0,
+         {},
+         {},
+         {}},
+        {"a summary under the data",
+         twenty + "\nSummary,,\nMean,21.33,100.83\nMin,21.00,100.00\nMax,22.90,100.95\n"
+                  "Samples,20,20\n\n\n",
+         Result::ok,
+         {"Time (s)", "Temperature (C)", "Pressure (kPa)"},
+         1,
+         0,
+         0,
+         {},
+         {23, 27},
+         {temperatures, pressures},
+         41},
+        {"the end of the data",
+         twenty + "End of data,,\nRecords,20,\n",
+         Result::ok,
+         {"Time (s)", "Temperature (C)", "Pressure (kPa)"},
+         1,
+         0,
+         0,
+         {},
+         {22, 23},
+         {temperatures, pressures},
+         41},
+        {"a label above the first row",
+         "Time (s),Force (N)\nstart,1\n0.1,2\n0.2,3\n",
+         Result::ok,
+         {"Time (s)", "Force (N)"},
+         1,
+         0,
+         0,
+         {2, 2},
+         {},
+         {{2, 3}},
+         49},
+        {"headings under a hundred lines",
+         channels + probes,
+         Result::ok,
+         {"Time (s)", "Temperature (" + degrees + ")", "Humidity (%)"},
+         101,
+         1,
+         0,
+         {},
+         {},
+         {{21.5, 22, 22.5}, {40, 41, 43}},
+         41},
+        {"headings under a megabyte of settings",
+         "Configuration: " + std::string(1070000, 'x') + "\n" + probes,
+         Result::ok,
+         {"Time (s)", "Temperature (" + degrees + ")", "Humidity (%)"},
+         2,
+         1,
+         0,
+         {},
+         {},
+         {{21.5, 22, 22.5}, {40, 41, 43}},
+         41},
+        {"an oscilloscope's",
+         "Record Length,2500\nSample Interval,4e-06\nTrigger Point,0\nVertical Units,V\n"
+         "TIME,CH1\n-0.005,0.04\n-0.004996,0.08\n-0.004992,0.04\n",
+         Result::ok,
+         {"TIME", "CH1"},
+         5,
+         1,
+         0,
+         {},
+         {},
+         {{0.04, 0.08, 0.04}}},
+        {"a logger's names, units and kinds",
+         "\"TOA5\",\"CR1000\",\"1234\",\"Table1\"\n\"TIMESTAMP\",\"RECORD\",\"Temp_C\"\n"
+         "\"TS\",\"RN\",\"Deg C\"\n\"\",\"\",\"Avg\"\n\"2024-01-01 00:00:00\",0,21.5\n"
+         "\"2024-01-01 00:00:10\",1,21.6\n",
+         Result::ok,
+         {"TIMESTAMP (TS)", "RECORD (RN)", "Temp_C (Deg C)"},
+         2,
+         1,
+         3,
+         {4, 4},
+         {},
+         {{0, 1}, {21.5, 21.6}}},
+        {"a logger's kinds in every column",
+         "TOA5,CR1000,Table1\nTIMESTAMP,RECORD,Temp_C\nTS,RN,Deg C\nSmp,Smp,Avg\n"
+         "2024-01-01 00:00:00,0,21.5\n2024-01-01 00:00:10,1,21.6\n",
+         Result::ok,
+         {"TIMESTAMP (TS)", "RECORD (RN)", "Temp_C (Deg C)"},
+         2,
+         1,
+         3,
+         {4, 4},
+         {},
+         {{0, 1}, {21.5, 21.6}}},
+        {"rows wider than the headings",
+         "Time (s),A (V)\n0,1,9\n1,2,\n2,3,9,\n",
+         Result::ok,
+         {"Time (s)", "A (V)"},
+         1,
+         0,
+         0,
+         {},
+         {},
+         {{1, 2, 3}},
+         41,
+         {3}},
+        // Too many to hold: rows, as they always were.
+        {"a long run of times that do not read",
+         textTimes,
+         Result::ok,
+         {"Time (s)", "A (V)"},
+         1,
+         0,
+         0,
+         {},
+         {},
+         {textValues}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t piece : {size_t(1), size_t(3), c.text.size()}) {
+            SCOPED_TRACE(piece);
+            const FileStruct f = ReadInPieces(c.text, piece);
+            ASSERT_EQ(f.result, c.result);
+            if (c.result != Result::ok) continue;
+            EXPECT_EQ(f.header, c.header);
+            EXPECT_EQ(f.headingLine, c.headingLine);
+            EXPECT_EQ(f.skippedFrom, c.skippedFrom);
+            EXPECT_EQ(f.unitsLine, c.unitsLine);
+            EXPECT_EQ(std::pair(f.underFrom, f.underTo), c.under);
+            EXPECT_EQ(std::pair(f.summaryFrom, f.summaryTo), c.summary);
+            EXPECT_EQ(f.rateCode, c.rate);
+            ASSERT_EQ(f.columns.size(), c.values.size());
+            for (size_t k = 0; k < c.values.size(); ++k)
+                ExpectColumn(f.columns[k], f.columns[k].samples, c.values[k]);
+            std::vector<size_t> unheaded;
+            for (const FileStruct::UnheadedStruct& u : f.unheaded)
+                unheaded.push_back(u.place);
+            EXPECT_EQ(unheaded, c.unheaded);
         }
     }
 }
