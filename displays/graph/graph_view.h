@@ -230,7 +230,8 @@ public:
     // Cursor A's plot (0-based) and point, when it stands on a point of a shown data set.
     bool CursorAPoint(int& position, LONG& point) const;
 
-    // ---- the control's events
+    // ---- the control's events (the window's own mouse move stays reachable beside them)
+    using CFormView::OnMouseMove;
     void OnDblClick();
     void OnMouseDown(SHORT button, SHORT shift, LONG x, LONG y);
     void OnMouseMove(SHORT button, SHORT shift, LONG x, LONG y);
