@@ -180,8 +180,10 @@ void CVarnelFile::WriteDataBranch(CArchive& ar, const CDataTreeBrench& d) const 
     ar << k;
     for (int i = 0; i < k; ++i)
         ar << IndexOfBranch(d.m_links[i]);
-    ar.WriteDoubles(d.m_x ? *d.m_x : CDataArray());
-    ar.WriteDoubles(d.m_y ? *d.m_y : CDataArray());
+    // Written from where they are: a conditional with a temporary on one side would copy them.
+    static const CDataArray kNone;
+    ar.WriteDoubles(d.m_x ? *d.m_x : kNone);
+    ar.WriteDoubles(d.m_y ? *d.m_y : kNone);
     ar << d.m_comment;
     WriteAnnotations(ar, d);
     ar << d.m_modelCode;
