@@ -174,13 +174,9 @@ void CDataTreeView::PrepareFreshTree(FreshTree& fresh, DWORD fitGroupId,
 
 void CDataTreeView::TakeFreshTree(FreshTree& fresh) {
     fresh.m_view = nullptr;
-    HTREEITEM item = m_tree.GetRootItem();
-    while (item) {
-        HTREEITEM next = m_tree.GetNextSiblingItem(item);
-        if (item != fresh.m_dataRoot && item != fresh.m_graphRoot) m_tree.DeleteItem(item);
-        item = next;
-    }
-    m_tree.SelectItem(nullptr);
+    // The view knows the new tree before the old one goes: it matches the project even if the
+    // tree control fails on the way.
+    const HTREEITEM oldData = m_dataRoot, oldGraphs = m_graphRoot;
     m_dataRoot = fresh.m_dataRoot;
     m_graphRoot = fresh.m_graphRoot;
     m_clickedItem = nullptr;
@@ -188,6 +184,9 @@ void CDataTreeView::TakeFreshTree(FreshTree& fresh) {
     m_dataItems.clear();
     m_graphItems.clear();
     m_experimentItems.swap(fresh.m_experimentItems);
+    m_tree.DeleteItem(oldData);
+    m_tree.DeleteItem(oldGraphs);
+    m_tree.SelectItem(nullptr);
 }
 
 HTREEITEM CDataTreeView::AddProjectItem(const CString& name) {

@@ -252,7 +252,13 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, int image, int selectedImage, HTRE
 BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
     QTreeWidgetItem* item = Item(h);
     if (!item) return FALSE;
-    const platform::WidgetCall call(GetWidget());
+    // Taken out of the tree first, where the views allocate, so that a failure comes out of the
+    // call; a destructor may not let it out. An item out of its tree is deleted without any.
+    QTreeWidgetItem* parent = item->parent() ? item->parent() : Tree()->invisibleRootItem();
+    {
+        const platform::WidgetCall call(GetWidget());
+        parent->takeChild(parent->indexOfChild(item));
+    }
     delete item;
     return TRUE;
 }

@@ -136,8 +136,10 @@ std::string Described(const CString& path) {
     return s;
 }
 
-// A mouse click on a data map's item as a user's, with the right button or twice with the left.
-void ClickItem(CDataTreeView& tree, HTREEITEM item, bool right) {
+// A mouse click on a data map's item as a user's, with the right button or twice with the left;
+// `pressed` runs once the first press has been handled.
+void ClickItem(CDataTreeView& tree, HTREEITEM item, bool right,
+               const std::function<void()>& pressed = nullptr) {
     auto* w = qobject_cast<QTreeWidget*>(tree.GetTreeCtrl().GetWidget());
     ASSERT_NE(w, nullptr);
     const QRect r = w->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(item));
@@ -150,6 +152,7 @@ void ClickItem(CDataTreeView& tree, HTREEITEM item, bool right) {
         QApplication::sendEvent(w->viewport(), &e);
     };
     send(QEvent::MouseButtonPress, button);
+    if (pressed) pressed();
     send(QEvent::MouseButtonRelease, Qt::NoButton);
     if (right) return;
     send(QEvent::MouseButtonDblClick, button);
@@ -581,15 +584,28 @@ public:
         modals.ExpectFileDialog(path);
         Choose(ID_IMPORT_CSV);
     }
+    // After the command's own questions: the message at the end of the program, if it comes.
+    void ExpectEnd(FailingAllocation* hook) {
+        if (!hook) return;
+        told.Empty();
+        modals.ExpectMessage(
+            [this](const CString& text) {
+                told = text;
+                return true;
+            },
+            IDOK);
+    }
     // The command of `id` from its menu, armed when there is a hook.
     void Command(UINT id, FailingAllocation* hook, long failAt, bool inside) {
         if (hook) ArmForNextCommand(*hook, failAt, inside);
+        ExpectEnd(hook);
         Choose(id);
     }
     // An import of `path`, armed from its file dialog when there is a hook.
     void ArmedImport(const CString& path, FailingAllocation* hook, long failAt, bool inside) {
         if (!hook) return Import(path);
         ExpectArmingFileDialog(modals, path, *hook, failAt, inside);
+        ExpectEnd(hook);
         Choose(ID_IMPORT_CSV);
     }
     // The project as a file of it holds it; empty when there is nothing to save.
@@ -605,6 +621,7 @@ public:
     CMainFrame* frame = nullptr;
     CVarnelDoc* doc = nullptr;
     CDataTreeView* tree = nullptr;
+    CString told;  // the message at the end
 };
 
 TEST_P(CommandEnds, AtEachAllocationWithAWholeRecoveryCopy) {
@@ -630,13 +647,6 @@ TEST_P(CommandEnds, AtEachAllocationWithAWholeRecoveryCopy) {
         QFile::remove(recovery.ToQString());
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_NO_FATAL_FAILURE(c.setUp(*this));
-        CString told;
-        modals.ExpectMessage(
-            [&told](const CString& text) {
-                told = text;
-                return true;
-            },
-            IDOK);
         c.run(*this, &hook, failAt, c.insideWidgetCalls);
         if (!hook.Failed()) {
             modals.ForgetPending();
@@ -655,7 +665,9 @@ TEST_P(CommandEnds, AtEachAllocationWithAWholeRecoveryCopy) {
                 end + " " + CString::Formatted(CVarnelApp::kRecoveryCopyText, recovery.GetString());
             const std::string copy = Described(recovery);
             if (told == named) {
-                EXPECT_TRUE(copy == before || copy == after) << copy;
+                EXPECT_TRUE(copy == before || copy == after) << copy << "\nbefore:\n"
+                                                             << before << "after:\n"
+                                                             << after;
             } else {
                 // Nothing to keep: the project was empty before the command, or after it whole.
                 EXPECT_EQ(told, end);
@@ -671,23 +683,24 @@ TEST_P(CommandEnds, AtEachAllocationWithAWholeRecoveryCopy) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 
-// Two plots in a saved project: a command that asks to save first has nothing to ask.
+// Two plots in a saved project: a command that asks to save first has nothing to ask. Few rows:
+// each try starts a program, and the table's cells are most of what a command allocates.
 void SavedProject(CommandEnds& t) {
-    t.Import(t.Write("base.csv", Columns(20, 2)));
+    t.Import(t.Write("base.csv", Columns(4, 2)));
     t.modals.ExpectFileDialog(t.env.File("saved.vnp"));
     t.Choose(ID_FILE_SAVE);
 }
 
-// One plot, fitted once and kept as a saved graph: the graph now shows more than the saved graph,
+// One plot, kept as a saved graph and fitted once: the graph now shows more than the saved graph,
 // and Add to project replaces it without a question.
 void FittedSavedGraph(CommandEnds& t) {
-    t.Import(t.Write("one.csv", Columns(20, 1)));
+    t.Import(t.Write("one.csv", Columns(4, 1)));
     t.Choose(ID_GRAPH_ADD_TO_PROJECT);
     t.Choose(ID_LINEAR_FIT);
 }
 
 void OnePlot(CommandEnds& t) {
-    t.Import(t.Write("one.csv", Columns(20, 1)));
+    t.Import(t.Write("one.csv", Columns(4, 1)));
 }
 
 void NothingYet(CommandEnds&) {}
@@ -709,18 +722,19 @@ void DeleteBase(CommandEnds& t, FailingAllocation* hook, long failAt, bool insid
     const CDataTreeBrench* experiment = t.doc->m_dataList.FindByName("base.csv");
     ASSERT_NE(experiment, nullptr);
     t.modals.ExpectMenu([hook, failAt, inside](CMenu&) {
-        if (hook) {
-            platform::MessageLoop::Current().Post([hook] { hook->Disarm(); });
-            hook->Arm(failAt, inside);
-        }
+        if (hook) hook->Arm(failAt, inside);
         return CDataTreeView::ID_DATAMAP_DELETE_EXPERIMENT;
     });
-    ClickItem(*t.tree, t.tree->FindExperimentItem(experiment->m_id), true);
+    t.ExpectEnd(hook);
+    // The menu and its command run on the press.
+    ClickItem(*t.tree, t.tree->FindExperimentItem(experiment->m_id), true, [hook] {
+        if (hook) hook->Disarm();
+    });
     t.clock.RunPending();
 }
 
 void ImportSmall(CommandEnds& t, FailingAllocation* hook, long failAt, bool inside) {
-    t.ArmedImport(t.Write("small.csv", Columns(5, 2)), hook, failAt, inside);
+    t.ArmedImport(t.Write("small.csv", Columns(4, 2)), hook, failAt, inside);
 }
 
 void SingleImportOfSmall(CommandEnds& t, FailingAllocation* hook, long failAt, bool inside) {
@@ -732,8 +746,10 @@ INSTANTIATE_TEST_SUITE_P(
     , CommandEnds,
     testing::Values(EndingCase{"NewProject", false, &SavedProject, &NewProject},
                     EndingCase{"NewProjectInsideQt", true, &SavedProject, &NewProject},
-                    EndingCase{"AddToProject", false, &FittedSavedGraph, &AddToProject},
-                    EndingCase{"AddToProjectInsideQt", true, &FittedSavedGraph, &AddToProject},
+                    EndingCase{"AddToProject", false, &OnePlot, &AddToProject},
+                    EndingCase{"AddToProjectInsideQt", true, &OnePlot, &AddToProject},
+                    EndingCase{"UpdateSavedGraph", false, &FittedSavedGraph, &AddToProject},
+                    EndingCase{"UpdateSavedGraphInsideQt", true, &FittedSavedGraph, &AddToProject},
                     EndingCase{"LinearFit", false, &OnePlot, &FitLine},
                     EndingCase{"LinearFitInsideQt", true, &OnePlot, &FitLine},
                     EndingCase{"Delete", false, &SavedProject, &DeleteBase},
