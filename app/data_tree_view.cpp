@@ -143,49 +143,54 @@ void CDataTreeView::OnInitialUpdate() {
 void CDataTreeView::BuildTree() {
     m_dataRoot = m_tree.InsertItem("Data sets", kDataRootImage, kDataRootImage);
     m_graphRoot = m_tree.InsertItem("Graphs", kGraphRootImage, kGraphRootImage);
+    // The roots stay for the program's life, and are expanded in the middle of commands.
+    m_tree.KeepItem(m_dataRoot);
+    m_tree.KeepItem(m_graphRoot);
     m_ready = TRUE;
 }
 
 CDataTreeView::FreshTree::~FreshTree() {
     if (!m_view) return;
     try {
-        m_view->DeleteItem(m_dataRoot);
-        m_view->DeleteItem(m_graphRoot);
+        m_view->DeleteItem(m_fitGroup);
     } catch (const std::bad_alloc&) {
         // Out of a marked call: the tree is known to be broken.
-        qCWarning(lcDoc, "too little memory to take a clear's new items out of the data map");
+        qCWarning(lcDoc, "too little memory to take a clear's new group out of the data map");
     }
 }
 
 void CDataTreeView::PrepareFreshTree(FreshTree& fresh, DWORD fitGroupId,
                                      const CString& fitGroupName) {
     m_tree.EndEditLabelNow(TRUE);
+    if (!m_dataRoot) return;
     fresh.m_view = this;
-    fresh.m_dataRoot = m_tree.InsertItem("Data sets", kDataRootImage, kDataRootImage);
-    fresh.m_graphRoot = m_tree.InsertItem("Graphs", kGraphRootImage, kGraphRootImage);
-    if (!fresh.m_dataRoot) return;
-    HTREEITEM group =
-        m_tree.InsertItem(fitGroupName, kExperimentImage, kExperimentImage, fresh.m_dataRoot);
-    if (!group) return;
-    m_tree.SetItemData(group, fitGroupId);
-    fresh.m_experimentItems[fitGroupId] = group;
+    fresh.m_fitGroup =
+        m_tree.InsertItem(fitGroupName, kExperimentImage, kExperimentImage, m_dataRoot);
+    if (!fresh.m_fitGroup) return;
+    m_tree.SetItemData(fresh.m_fitGroup, fitGroupId);
+    fresh.m_experimentItems[fitGroupId] = fresh.m_fitGroup;
     fresh.m_fitGroupId = fitGroupId;
 }
 
 void CDataTreeView::TakeFreshTree(FreshTree& fresh) {
     fresh.m_view = nullptr;
-    // The view knows the new tree before the old one goes: it matches the project even if the
+    // The view knows the new tree before the old items go: it matches the project even if the
     // tree control fails on the way.
-    const HTREEITEM oldData = m_dataRoot, oldGraphs = m_graphRoot;
-    m_dataRoot = fresh.m_dataRoot;
-    m_graphRoot = fresh.m_graphRoot;
     m_clickedItem = nullptr;
     m_fitGroupId = fresh.m_fitGroupId;
     m_dataItems.clear();
     m_graphItems.clear();
     m_experimentItems.swap(fresh.m_experimentItems);
-    m_tree.DeleteItem(oldData);
-    m_tree.DeleteItem(oldGraphs);
+    for (const HTREEITEM root : {m_dataRoot, m_graphRoot}) {
+        HTREEITEM child = m_tree.GetChildItem(root);
+        while (child) {
+            const HTREEITEM next = m_tree.GetNextSiblingItem(child);
+            if (child != fresh.m_fitGroup) m_tree.DeleteItem(child);
+            child = next;
+        }
+        // As a new project's tree is.
+        m_tree.Expand(root, TVE_COLLAPSE);
+    }
     m_tree.SelectItem(nullptr);
 }
 

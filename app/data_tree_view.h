@@ -71,8 +71,8 @@ public:
     void SelectItem(DWORD id);
     HTREEITEM GetSelectedItem() const;
     void BuildTree();
-    // The tree a clear leaves: the two roots and the fitted-lines group's item, made beside the
-    // old tree before anything of it goes. Dropped untaken, it takes its items out again.
+    // What a clear leaves under the roots, the fitted-lines group, made beside the old items
+    // before any of them goes. Dropped untaken, it takes its item out again.
     class FreshTree {
     public:
         FreshTree() = default;
@@ -83,14 +83,13 @@ public:
     private:
         friend class CDataTreeView;
         CDataTreeView* m_view = nullptr;
-        HTREEITEM m_dataRoot = nullptr;
-        HTREEITEM m_graphRoot = nullptr;
+        HTREEITEM m_fitGroup = nullptr;
         DWORD m_fitGroupId = 0;
         std::map<DWORD, HTREEITEM> m_experimentItems;
     };
     void PrepareFreshTree(FreshTree& fresh, DWORD fitGroupId, const CString& fitGroupName);
-    // The old tree goes and the fresh one takes its place. Nothing is allocated but inside the
-    // tree control's own marked calls.
+    // The old items go and the roots, collapsed, hold the fresh group alone. Nothing is allocated
+    // but inside the tree control's own marked calls.
     void TakeFreshTree(FreshTree& fresh);
     // A saved graph's item under "Graphs", unticked.
     HTREEITEM AddGraphItem(DWORD graphItem, const CString& name, LONG yVsX);

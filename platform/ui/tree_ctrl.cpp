@@ -381,6 +381,21 @@ BOOL CTreeCtrl::Expand(HTREEITEM h, UINT code) {
     return TRUE;
 }
 
+CTreeCtrl::~CTreeCtrl() {
+    // A tree a failed allocation may have broken is never touched again, its model neither.
+    if (platform::WidgetCall::IsBroken(m_keptIn)) (void)m_kept.release();
+}
+
+BOOL CTreeCtrl::KeepItem(HTREEITEM h) {
+    QTreeWidget* tree = Tree();
+    QTreeWidgetItem* item = Item(h);
+    if (!tree || !item) return FALSE;
+    if (!m_kept) m_kept = std::make_unique<std::vector<QPersistentModelIndex>>();
+    m_keptIn = GetWidget();
+    m_kept->emplace_back(tree->indexFromItem(item));
+    return TRUE;
+}
+
 BOOL CTreeCtrl::SelectItem(HTREEITEM h) {
     QTreeWidget* tree = Tree();
     QTreeWidgetItem* item = Item(h);

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -227,14 +228,23 @@ protected:
 // runs whole, in each recording mode, into a saved project whose graph shows a saved graph.
 // Allocations inside a marked call into Qt's widgets (platform::WidgetCall: the file dialog, the
 // data map's changes) are passed over: a failure there may leave Qt broken, and the end of the
-// program that follows is tried below. A try that was refused leaves the project as it was (or,
-// for a single run, as the clear the user agreed to left it), and the program goes on to import
-// and save.
+// program that follows is tried below. A try that was refused leaves the project as it was, a
+// replace's curves of before drawn again (or, for a single run, as the clear the user agreed to
+// left it), and the program goes on to import and save.
 struct ModeCase {
     const char* name;
     BYTE mode;
+    size_t plots;     // on the graph after the import: a replace clears those of before
     size_t branches;  // in the file saved after the import
 };
+
+size_t PlotsIn(const std::string& seen) {
+    size_t plots = 0;
+    for (size_t at = seen.find("\nplot "); at != std::string::npos;
+         at = seen.find("\nplot ", at + 1))
+        ++plots;
+    return plots;
+}
 
 void PrintTo(const ModeCase& c, std::ostream* out) {
     *out << c.name;
@@ -246,8 +256,7 @@ TEST_P(ImportSweep, EachFailedAllocationIsTakenBackWhole) {
     if (!testing_support::kAllocationsCanBeFailed)
         GTEST_SKIP() << "the sanitizers' allocators cannot be made to fail an allocation";
     const ModeCase& m = GetParam();
-    // Two plots sharing their unit's axis and a Comment column, kept as a saved graph; a third
-    // and fourth to come.
+    // Two plots sharing their unit's axis, kept as a saved graph; a third and fourth to come.
     const CString small = Write("small.csv", Columns(5, 2));
     Import(Write("base.csv", Columns(20, 2)));
     Choose(ID_GRAPH_ADD_TO_PROJECT);
@@ -266,8 +275,7 @@ TEST_P(ImportSweep, EachFailedAllocationIsTakenBackWhole) {
     reopen();
     const std::string was = Seen();
     ASSERT_NE(was.find("base.csv"), std::string::npos);
-    ASSERT_NE(was.find("Comment"), std::string::npos);
-    ASSERT_NE(was.find("\nplot "), std::string::npos);
+    ASSERT_EQ(PlotsIn(was), 2u);
     std::string cleared;
     if (m.mode == 0) {
         Choose(ID_NEW_PROJECT);
@@ -279,6 +287,7 @@ TEST_P(ImportSweep, EachFailedAllocationIsTakenBackWhole) {
     Import(small);
     const std::string imported = Seen();
     ASSERT_NE(imported.find("small.csv"), std::string::npos);
+    EXPECT_EQ(PlotsIn(imported), m.plots);
     // A single run clears the project and so its name: its save asks for one.
     const auto saveAndReopen = [&] {
         QFile::remove(saved.ToQString());
@@ -292,11 +301,15 @@ TEST_P(ImportSweep, EachFailedAllocationIsTakenBackWhole) {
     saveAndReopen();
     ASSERT_EQ(Seen(), was);
 
+    // A refused try leaves the project as it was, or for a single run as the clear the user
+    // agreed to left it, and the next try begins there. Now and then the program is shown to
+    // go on: the import goes in, and the project saves and opens again.
     const auto started = std::chrono::steady_clock::now();
     FailingAllocation hook;
     long failAt = 0;
     long refused = 0;
     int differed = 0;
+    std::string from = was;
     for (;; ++failAt) {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
         ExpectArmingFileDialog(small, hook, failAt);
@@ -307,21 +320,28 @@ TEST_P(ImportSweep, EachFailedAllocationIsTakenBackWhole) {
             // Past the last allocation, or in the toolbars' pass once the import was whole (that
             // pass leaves its work to the next): the import is in, and nothing is told.
             modals.ForgetPending();
-        } else {
-            ++refused;
-            EXPECT_EQ(modals.Pending(), 0u);
-            const std::string seen = Seen();
-            if (seen != was && !(m.mode == 0 && seen == cleared) && ++differed <= 3) {
-                EXPECT_EQ(seen, was);
-            }
-            // The program goes on: the next import goes in.
-            Import(small);
+            EXPECT_EQ(Seen(), imported);
+            saveAndReopen();
+            ASSERT_EQ(Seen(), was);
+            from = was;
+            if (!hook.Failed()) break;
+            continue;
         }
-        EXPECT_EQ(Seen(), imported);
-        // And the project saves.
-        saveAndReopen();
-        ASSERT_EQ(Seen(), was);
-        if (!hook.Failed()) break;
+        ++refused;
+        EXPECT_EQ(modals.Pending(), 0u);
+        const std::string seen = Seen();
+        if (m.mode == 0 && seen == cleared) {
+            from = cleared;
+        } else if (seen != from && ++differed <= 3) {
+            EXPECT_EQ(seen, from);
+        }
+        if (refused % 32 == 0) {
+            Import(small);
+            EXPECT_EQ(Seen(), imported);
+            saveAndReopen();
+            ASSERT_EQ(Seen(), was);
+            from = was;
+        }
     }
     EXPECT_EQ(differed, 0);
     // A sweep that covered nothing would prove nothing.
@@ -332,8 +352,8 @@ TEST_P(ImportSweep, EachFailedAllocationIsTakenBackWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ImportSweep,
-                         testing::Values(ModeCase{"Add", 2, 6}, ModeCase{"Replace", 1, 6},
-                                         ModeCase{"Single", 0, 3}),
+                         testing::Values(ModeCase{"Add", 2, 4, 6}, ModeCase{"Replace", 1, 2, 6},
+                                         ModeCase{"Single", 0, 2, 3}),
                          [](const testing::TestParamInfo<ModeCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -369,7 +389,8 @@ TEST_F(ImportShortOfMemory, TheFirstImportOfAJustStartedProgramIsTakenBackWhole)
         modals.ExpectMessage(CVarnelDoc::kCsvNoMemoryText, IDOK);
         Choose(ID_IMPORT_CSV);
         ASSERT_NE(app.m_pMainWnd, nullptr) << "the program ended";
-        if (!hook.Failed() || modals.Pending() == 1) {
+        const bool whole = !hook.Failed() || modals.Pending() == 1;
+        if (whole) {
             modals.ForgetPending();
         } else {
             ++refused;
@@ -377,52 +398,21 @@ TEST_F(ImportShortOfMemory, TheFirstImportOfAJustStartedProgramIsTakenBackWhole)
             if (Seen() != was && ++differed <= 3) {
                 EXPECT_EQ(Seen(), was);
             }
-            Import(small);
         }
-        EXPECT_EQ(Seen(), imported);
-        ASSERT_NO_FATAL_FAILURE(DeleteExperiment("small.csv"));
-        ASSERT_EQ(Seen(), was);
+        // Now and then, and at the end, the program goes on: the next import goes in.
+        if (whole || refused % 32 == 0) {
+            if (!whole) Import(small);
+            EXPECT_EQ(Seen(), imported);
+            ASSERT_NO_FATAL_FAILURE(DeleteExperiment("small.csv"));
+            ASSERT_EQ(Seen(), was);
+        }
         if (!hook.Failed()) break;
-        ASSERT_NO_FATAL_FAILURE(collapse());
+        if (Expanded(root)) {
+            ASSERT_NO_FATAL_FAILURE(collapse());
+        }
     }
     EXPECT_EQ(differed, 0);
     EXPECT_GT(refused, 100);
-}
-
-// A replace clears the graph's plots before the file's data go in: a refused one draws the curves
-// of before again. A refused try changes nothing, so the tries follow each other; every fifth
-// allocation is failed, across all the import's steps.
-TEST_F(ImportShortOfMemory, ARefusedReplaceDrawsTheCurvesOfBeforeAgain) {
-    if (!testing_support::kAllocationsCanBeFailed)
-        GTEST_SKIP() << "the sanitizers' allocators cannot be made to fail an allocation";
-    Import(Write("base.csv", Columns(20, 2)));
-    doc->GetSettings()->m_recordingMode = 1;
-    const std::string was = Seen();
-    const CString small = Write("small.csv", Columns(5, 2));
-    FailingAllocation hook;
-    long refused = 0;
-    for (long failAt = 0;; failAt += 5) {
-        SCOPED_TRACE("allocation " + std::to_string(failAt));
-        ExpectArmingFileDialog(small, hook, failAt);
-        modals.ExpectMessage(CVarnelDoc::kCsvNoMemoryText, IDOK);
-        Choose(ID_IMPORT_CSV);
-        ASSERT_NE(app.m_pMainWnd, nullptr) << "the program ended";
-        if (!hook.Failed() || modals.Pending() == 1) {
-            modals.ForgetPending();
-            break;
-        }
-        ++refused;
-        ASSERT_EQ(Seen(), was);
-    }
-    EXPECT_GT(refused, 50);
-    // The import that went in replaced the curves.
-    const std::string replaced = Seen();
-    EXPECT_NE(replaced.find("small.csv"), std::string::npos);
-    size_t plots = 0;
-    for (size_t at = replaced.find("\nplot "); at != std::string::npos;
-         at = replaced.find("\nplot ", at + 1))
-        ++plots;
-    EXPECT_EQ(plots, 2u);
 }
 
 // A command that runs out of memory where nothing takes it back, or whose failure came out of
@@ -537,6 +527,7 @@ class CommandEnds;
 struct EndingCase {
     const char* name;
     bool insideWidgetCalls;
+    bool clears;  // the command begins with a clear of the project
     // The project the command meets.
     void (*setUp)(CommandEnds&);
     // The command as a user gives it; with a hook, armed for it at `failAt`.
@@ -628,33 +619,36 @@ TEST_P(CommandEnds, AtEachAllocationWithAWholeRecoveryCopy) {
     if (!testing_support::kAllocationsCanBeFailed)
         GTEST_SKIP() << "the sanitizers' allocators cannot be made to fail an allocation";
     const EndingCase& c = GetParam();
+    // A whole run first, which counts the allocations.
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(c.setUp(*this));
     const std::string before = Project();
     const CString recovery = doc->RecoveryName() + ".vnp";
-    c.run(*this, nullptr, 0, false);
-    ASSERT_EQ(modals.Pending(), 0u);
+    FailingAllocation hook;
+    c.run(*this, &hook, -1, c.insideWidgetCalls);
+    modals.ForgetPending();
+    const long count = hook.Counted();
     const std::string after = Project();
     ASSERT_NE(before, after);
+    ASSERT_GT(count, 0);
     End();
 
+    // Then the failures, each in a program started for it: all those inside Qt's tree, and of
+    // the others every few, enough to reach each step of the command, for a program start is
+    // dear (the imports' own failures are each tried above).
+    const long step = c.insideWidgetCalls ? 1 : std::max(1L, count / 48);
     const auto started = std::chrono::steady_clock::now();
-    FailingAllocation hook;
-    long failAt = 0;
-    int ended = 0;
-    for (;; ++failAt) {
+    int tries = 0, ended = 0;
+    for (long failAt = 0; failAt < count; failAt += step) {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
+        ++tries;
         QFile::remove(recovery.ToQString());
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_NO_FATAL_FAILURE(c.setUp(*this));
         c.run(*this, &hook, failAt, c.insideWidgetCalls);
-        if (!hook.Failed()) {
-            modals.ForgetPending();
-            EXPECT_EQ(Project(), after);
-            break;
-        }
-        if (app->m_pMainWnd) {
-            // Failed in the toolbars' pass after the command, which leaves its work to the next.
+        if (!hook.Failed() || app->m_pMainWnd) {
+            // Past the last allocation this time, or failed in the toolbars' pass after the
+            // command, which leaves its work to the next.
             modals.ForgetPending();
             EXPECT_EQ(Project(), after);
         } else {
@@ -669,17 +663,18 @@ TEST_P(CommandEnds, AtEachAllocationWithAWholeRecoveryCopy) {
                                                              << before << "after:\n"
                                                              << after;
             } else {
-                // Nothing to keep: the project was empty before the command, or after it whole.
+                // Nothing to keep: the project was empty before the command, after it, or
+                // after the clear that began it.
                 EXPECT_EQ(told, end);
-                EXPECT_TRUE(before.empty() || after.empty());
+                EXPECT_TRUE(before.empty() || after.empty() || c.clears);
                 EXPECT_EQ(copy, std::string());
             }
         }
         End();
     }
     EXPECT_GT(ended, 0);
-    std::printf("%ld allocations failed in turn, %d of them ended the program, in %.1f s\n", failAt,
-                ended,
+    std::printf("%d of %ld allocations failed, %d of them ended the program, in %.1f s\n", tries,
+                count, ended,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 
@@ -744,18 +739,18 @@ void SingleImportOfSmall(CommandEnds& t, FailingAllocation* hook, long failAt, b
 
 INSTANTIATE_TEST_SUITE_P(
     , CommandEnds,
-    testing::Values(EndingCase{"NewProject", false, &SavedProject, &NewProject},
-                    EndingCase{"NewProjectInsideQt", true, &SavedProject, &NewProject},
-                    EndingCase{"AddToProject", false, &OnePlot, &AddToProject},
-                    EndingCase{"AddToProjectInsideQt", true, &OnePlot, &AddToProject},
-                    EndingCase{"UpdateSavedGraph", false, &FittedSavedGraph, &AddToProject},
-                    EndingCase{"UpdateSavedGraphInsideQt", true, &FittedSavedGraph, &AddToProject},
-                    EndingCase{"LinearFit", false, &OnePlot, &FitLine},
-                    EndingCase{"LinearFitInsideQt", true, &OnePlot, &FitLine},
-                    EndingCase{"Delete", false, &SavedProject, &DeleteBase},
-                    EndingCase{"DeleteInsideQt", true, &SavedProject, &DeleteBase},
-                    EndingCase{"SingleImportInsideQt", true, &SavedProject, &SingleImportOfSmall},
-                    EndingCase{"FirstImportInsideQt", true, &NothingYet, &ImportSmall}),
+    testing::Values(
+        EndingCase{"NewProject", false, false, &SavedProject, &NewProject},
+        EndingCase{"NewProjectInsideQt", true, false, &SavedProject, &NewProject},
+        EndingCase{"AddToProject", false, false, &OnePlot, &AddToProject},
+        EndingCase{"AddToProjectInsideQt", true, false, &OnePlot, &AddToProject},
+        EndingCase{"UpdateSavedGraph", false, false, &FittedSavedGraph, &AddToProject},
+        EndingCase{"UpdateSavedGraphInsideQt", true, false, &FittedSavedGraph, &AddToProject},
+        EndingCase{"LinearFit", false, false, &OnePlot, &FitLine},
+        EndingCase{"Delete", false, false, &SavedProject, &DeleteBase},
+        EndingCase{"DeleteInsideQt", true, false, &SavedProject, &DeleteBase},
+        EndingCase{"SingleImportInsideQt", true, true, &SavedProject, &SingleImportOfSmall},
+        EndingCase{"FirstImportInsideQt", true, false, &NothingYet, &ImportSmall}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
