@@ -3,9 +3,9 @@
 // allocation of a command in turn. The test program replaces the global operator new for it; the
 // hook counts only the allocations of the thread that armed it, and none made inside a marked call
 // into Qt's widgets (platform::WidgetCall): Qt is not safe against a failed allocation, so a
-// failure there could leave Qt itself broken, which the program does not claim to survive (it ends
-// with a recovery copy instead). The sanitizers bring their own allocators: there the hook is
-// absent.
+// failure there could leave Qt itself broken, and the program ends with a recovery copy instead
+// (a test may count those alone). Qt's containers take their memory from malloc, which the hook
+// does not see. The sanitizers bring their own allocators: there the hook is absent.
 
 #include <cstddef>
 
