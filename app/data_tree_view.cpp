@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <new>
 
 #include "app/varnel_doc.h"
 #include "displays/graph/graph_view.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kFitGroupName = "Linear fit";
 constexpr const char* kEditedGroupName = "Edited Data";
 
 // The tree's pictures, 16 pixels each on white: 0 graphs, 2 data sets, 3 experiment, 4 Y
@@ -142,18 +143,55 @@ void CDataTreeView::OnInitialUpdate() {
 void CDataTreeView::BuildTree() {
     m_dataRoot = m_tree.InsertItem("Data sets", kDataRootImage, kDataRootImage);
     m_graphRoot = m_tree.InsertItem("Graphs", kGraphRootImage, kGraphRootImage);
+    // The roots stay for the program's life, and are expanded in the middle of commands.
+    m_tree.KeepItem(m_dataRoot);
+    m_tree.KeepItem(m_graphRoot);
     m_ready = TRUE;
 }
 
-void CDataTreeView::ClearTree() {
+CDataTreeView::FreshTree::~FreshTree() {
+    if (!m_view) return;
+    try {
+        m_view->DeleteItem(m_fitGroup);
+    } catch (const std::bad_alloc&) {
+        // Out of a marked call: the tree is known to be broken.
+        qCWarning(lcDoc, "too little memory to take a clear's new group out of the data map");
+    }
+}
+
+void CDataTreeView::PrepareFreshTree(FreshTree& fresh, DWORD fitGroupId,
+                                     const CString& fitGroupName) {
     m_tree.EndEditLabelNow(TRUE);
-    m_tree.DeleteAllItems();
-    m_dataRoot = m_graphRoot = nullptr;
+    if (!m_dataRoot) return;
+    fresh.m_view = this;
+    fresh.m_fitGroup =
+        m_tree.InsertItem(fitGroupName, kExperimentImage, kExperimentImage, m_dataRoot);
+    if (!fresh.m_fitGroup) return;
+    m_tree.SetItemData(fresh.m_fitGroup, fitGroupId);
+    fresh.m_experimentItems[fitGroupId] = fresh.m_fitGroup;
+    fresh.m_fitGroupId = fitGroupId;
+}
+
+void CDataTreeView::TakeFreshTree(FreshTree& fresh) {
+    fresh.m_view = nullptr;
+    // The view knows the new tree before the old items go: it matches the project even if the
+    // tree control fails on the way.
     m_clickedItem = nullptr;
-    m_fitGroupId = 0;
+    m_fitGroupId = fresh.m_fitGroupId;
     m_dataItems.clear();
     m_graphItems.clear();
-    m_experimentItems.clear();
+    m_experimentItems.swap(fresh.m_experimentItems);
+    for (const HTREEITEM root : {m_dataRoot, m_graphRoot}) {
+        HTREEITEM child = m_tree.GetChildItem(root);
+        while (child) {
+            const HTREEITEM next = m_tree.GetNextSiblingItem(child);
+            if (child != fresh.m_fitGroup) m_tree.DeleteItem(child);
+            child = next;
+        }
+        // As a new project's tree is.
+        m_tree.Expand(root, TVE_COLLAPSE);
+    }
+    m_tree.SelectItem(nullptr);
 }
 
 HTREEITEM CDataTreeView::AddProjectItem(const CString& name) {
@@ -249,9 +287,14 @@ HTREEITEM CDataTreeView::AddGraphItem(DWORD graphItem, const CString& name, LONG
     const int image = yVsX ? kYvsXGraphImage : kGraphImage;
     HTREEITEM item = m_tree.InsertItem(name, image, image, m_graphRoot);
     if (!item) return nullptr;
-    m_tree.SetItemData(item, graphItem);
-    m_tree.SetItemState(item, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
-    m_graphItems[graphItem] = item;
+    try {
+        m_tree.SetItemData(item, graphItem);
+        m_tree.SetItemState(item, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
+        m_graphItems[graphItem] = item;
+    } catch (...) {
+        m_tree.DeleteItem(item);
+        throw;
+    }
     if (CVarnelDoc* doc = Doc()) doc->m_modified = 1;
     return item;
 }
@@ -344,7 +387,10 @@ bool CDataTreeView::RefuseDuringRun() const {
 }
 
 LRESULT CDataTreeView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NOTIFY && lParam && wParam == kTreeId) {
+    if (msg != WM_NOTIFY || !lParam || wParam != kTreeId)
+        return CView::WindowProc(msg, wParam, lParam);
+    // What the user does in the tree is a command as a menu's is, out of memory too.
+    return CWinApp::RunCommand(kTreeId, [&]() -> LRESULT {
         const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
         switch (nm->code) {
             case NM_CLICK:
@@ -365,10 +411,9 @@ LRESULT CDataTreeView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 return Rename(info->item.hItem, info->item.pszText) ? 1 : 0;
             }
             default:
-                break;
+                return CView::WindowProc(msg, wParam, lParam);
         }
-    }
-    return CView::WindowProc(msg, wParam, lParam);
+    });
 }
 
 void CDataTreeView::OnClick() {
@@ -528,50 +573,13 @@ bool CDataTreeView::DeleteDataSet(HTREEITEM item) {
     CVarnelDoc* doc = Doc();
     if (!doc || GetItemKind(item) != ItemKind::dataSet) return false;
     if (RefuseDuringRun()) return false;
-    const DWORD id = IdOf(item);
-    CDataTreeBrench* d = doc->m_dataList.FindById(id);
+    CDataTreeBrench* d = doc->m_dataList.FindById(IdOf(item));
     if (!d) return false;
-    if (doc->m_graphList.IsDataSetUsed(id)) {
+    if (doc->m_graphList.IsDataSetUsed(d->m_id)) {
         ShowMessage(kDataInUseText, 0);
         return false;
     }
-    if (CGraphView* graph = doc->GetGraphView()) {
-        if (graph->FindPlotByDataSet(id) >= 0) {
-            graph->RemovePlot(id, -1);
-            graph->m_graphState = std::max<BYTE>(graph->m_graphState, 3);
-        }
-        if (graph->m_yVsX && graph->m_xAxis.dataSet == d) graph->OnYvsXGraph(1);
-    }
-    // The table reads the data set on every refill: its columns go before the data set does.
-    if (CTableView* table = doc->GetTableView()) {
-        table->RemoveDataSet(id);
-        table->FillGrid(-1);
-    }
-    CDataTreeBrench* experiment = doc->m_dataList.GetExperimentOf(id);
-    const CString video = d->m_videoFile;
-    const bool freshVideo = d->m_videoUnsaved && !video.IsEmpty();
-    // Nothing may point at the data set once it is gone.
-    for (CDataTreeBrench*& run : doc->m_currentRun)
-        if (run == d) run = nullptr;
-    if (doc->m_currentDownload == d) doc->m_currentDownload = nullptr;
-    DeleteDataSetItem(id);
-    if (m_clickedItem == item) m_clickedItem = nullptr;
-    doc->m_dataList.Remove(id);
-
-    if (experiment && experiment->m_id != m_fitGroupId &&
-        !doc->m_dataList.GetNextDataSet(experiment->m_id)) {
-        const DWORD experimentId = experiment->m_id;
-        HTREEITEM experimentItem = FindExperimentItem(experimentId);
-        if (m_clickedItem == experimentItem) m_clickedItem = nullptr;
-        DeleteItem(experimentItem);
-        m_experimentItems.erase(experimentId);
-        if (doc->m_currentDownload == experiment) doc->m_currentDownload = nullptr;
-        doc->m_dataList.Remove(experimentId);
-        // Only a recording that no project holds yet: a saved copy may belong to the file.
-        if (freshVideo && !QFile::remove(video.ToQString()))
-            qCWarning(lcDoc) << "video not deleted:" << video.GetString();
-    }
-    doc->m_modified = 1;
+    RemoveDataSets({d});
     return true;
 }
 
@@ -581,16 +589,101 @@ void CDataTreeView::DeleteExperiment(HTREEITEM item) {
     if (RefuseDuringRun()) return;
     const DWORD id = IdOf(item);
     if (id == m_fitGroupId) return;
-    while (HTREEITEM child = m_tree.GetChildItem(item))
-        if (!DeleteDataSet(child)) return;
+    // First child first, up to one that a saved graph uses.
+    std::vector<CDataTreeBrench*> going;
+    bool inUse = false;
+    for (HTREEITEM child = m_tree.GetChildItem(item); child && !inUse;
+         child = m_tree.GetNextSiblingItem(child)) {
+        CDataTreeBrench* d = doc->m_dataList.FindById(IdOf(child));
+        if (!d) break;
+        inUse = doc->m_graphList.IsDataSetUsed(d->m_id);
+        if (!inUse) going.push_back(d);
+    }
+    if (!going.empty()) RemoveDataSets(going);
+    if (inUse) {
+        ShowMessage(kDataInUseText, 0);
+        return;
+    }
     // An experiment with no data set goes by itself.
-    if (FindExperimentItem(id)) {
-        DeleteItem(item);
-        m_experimentItems.erase(id);
-        if (m_clickedItem == item) m_clickedItem = nullptr;
+    if (going.empty() && FindExperimentItem(id)) {
         doc->m_dataList.Remove(id);
+        DeleteExperimentItem(id);
         doc->m_modified = 1;
     }
+}
+
+void CDataTreeView::RemoveDataSets(const std::vector<CDataTreeBrench*>& dataSets) {
+    CVarnelDoc* doc = Doc();
+    // Whole or not begun: the graph and the table let go of the data sets first, and what may
+    // fail for want of memory is done before anything of the project goes.
+    if (CGraphView* graph = doc->GetGraphView()) {
+        for (const CDataTreeBrench* d : dataSets) {
+            if (graph->FindPlotByDataSet(d->m_id) >= 0) {
+                graph->RemovePlot(d->m_id, -1);
+                graph->m_graphState = std::max<BYTE>(graph->m_graphState, 3);
+            }
+            if (graph->m_yVsX && graph->m_xAxis.dataSet == d) graph->OnYvsXGraph(1);
+        }
+    }
+    // The table reads the data sets on every refill: their columns go before they do.
+    if (CTableView* table = doc->GetTableView()) {
+        for (const CDataTreeBrench* d : dataSets)
+            table->RemoveDataSet(d->m_id);
+        table->FillGrid(-1);
+    }
+    // The experiments that go with their last data set, and their fresh recordings.
+    std::vector<DWORD> ids, experiments;
+    std::vector<CString> videos;
+    ids.reserve(dataSets.size());
+    for (const CDataTreeBrench* d : dataSets)
+        ids.push_back(d->m_id);
+    for (const CDataTreeBrench* d : dataSets) {
+        const CDataTreeBrench* experiment = doc->m_dataList.GetExperimentOf(d->m_id);
+        if (!experiment || experiment->m_id == m_fitGroupId ||
+            std::find(experiments.begin(), experiments.end(), experiment->m_id) !=
+                experiments.end())
+            continue;
+        bool emptied = true;
+        for (int i = doc->m_dataList.IndexOfId(experiment->m_id) + 1;
+             emptied && i < doc->m_dataList.GetCount(); ++i) {
+            const CDataTreeBrench* next = doc->m_dataList.GetAt(i);
+            if (next->IsExperiment()) break;
+            emptied = std::find(ids.begin(), ids.end(), next->m_id) != ids.end();
+        }
+        if (!emptied) continue;
+        experiments.push_back(experiment->m_id);
+        // The video of the data set that empties it, when it is a recording that no project
+        // holds yet: a saved copy may belong to the file.
+        const CDataTreeBrench* last = nullptr;
+        for (const CDataTreeBrench* gone : dataSets)
+            if (doc->m_dataList.GetExperimentOf(gone->m_id) == experiment) last = gone;
+        if (last && last->m_videoUnsaved && !last->m_videoFile.IsEmpty())
+            videos.push_back(last->m_videoFile);
+    }
+    // Nothing may point at a data set once it is gone.
+    for (CDataTreeBrench*& run : doc->m_currentRun)
+        if (std::find(dataSets.begin(), dataSets.end(), run) != dataSets.end()) run = nullptr;
+    for (DWORD id : ids) {
+        if (doc->m_currentDownload && doc->m_currentDownload->m_id == id)
+            doc->m_currentDownload = nullptr;
+        doc->m_dataList.Remove(id);
+    }
+    for (DWORD id : experiments) {
+        if (doc->m_currentDownload && doc->m_currentDownload->m_id == id)
+            doc->m_currentDownload = nullptr;
+        doc->m_dataList.Remove(id);
+    }
+    doc->m_modified = 1;
+    // The project has let them go; the data map follows.
+    for (DWORD id : ids) {
+        if (m_clickedItem == FindDataSetItem(id)) m_clickedItem = nullptr;
+        DeleteDataSetItem(id);
+    }
+    for (DWORD id : experiments)
+        DeleteExperimentItem(id);
+    for (const CString& video : videos)
+        if (!QFile::remove(video.ToQString()))
+            qCWarning(lcDoc) << "video not deleted:" << video.GetString();
 }
 
 void CDataTreeView::DeleteAllData() {

@@ -5,6 +5,7 @@
 // lists hand out, both ways: an item's data is its node's id.
 
 #include <map>
+#include <vector>
 
 #include "platform/gdi/image_list.h"
 #include "platform/ui/controls.h"
@@ -38,6 +39,8 @@ public:
     static constexpr UINT ID_DATAMAP_DELETE_DATA = 4963;
     static constexpr UINT ID_DATAMAP_DELETE_EXPERIMENT = 4964;
     static constexpr UINT ID_DATAMAP_DELETE_ALL = 4965;
+    // The experiment that takes the linear fits.
+    static constexpr const char* kFitGroupName = "Linear fit";
     static constexpr const char* kDataInUseText =
         "This Data is in use...\nYou must first delete the saved graphs that contain the data.";
 
@@ -67,9 +70,27 @@ public:
     // Selects the item of an experiment or a data set.
     void SelectItem(DWORD id);
     HTREEITEM GetSelectedItem() const;
-    // Empties the tree, then makes the two roots again.
-    void ClearTree();
     void BuildTree();
+    // What a clear leaves under the roots, the fitted-lines group, made beside the old items
+    // before any of them goes. Dropped untaken, it takes its item out again.
+    class FreshTree {
+    public:
+        FreshTree() = default;
+        ~FreshTree();
+        FreshTree(const FreshTree&) = delete;
+        FreshTree& operator=(const FreshTree&) = delete;
+
+    private:
+        friend class CDataTreeView;
+        CDataTreeView* m_view = nullptr;
+        HTREEITEM m_fitGroup = nullptr;
+        DWORD m_fitGroupId = 0;
+        std::map<DWORD, HTREEITEM> m_experimentItems;
+    };
+    void PrepareFreshTree(FreshTree& fresh, DWORD fitGroupId, const CString& fitGroupName);
+    // The old items go and the roots, collapsed, hold the fresh group alone. Nothing is allocated
+    // but inside the tree control's own marked calls.
+    void TakeFreshTree(FreshTree& fresh);
     // A saved graph's item under "Graphs", unticked.
     HTREEITEM AddGraphItem(DWORD graphItem, const CString& name, LONG yVsX);
     // The check box of a data set's or a saved graph's item: state image 1 or 2.
@@ -124,6 +145,9 @@ private:
     HTREEITEM ItemAtMessagePos(UINT* flags) const;
     DWORD IdOf(HTREEITEM item) const;
     bool RefuseDuringRun() const;
+    // Deletes data sets no saved graph uses: from the graph, the table, the project and the data
+    // map, with the experiments they leave empty.
+    void RemoveDataSets(const std::vector<CDataTreeBrench*>& dataSets);
 
     CStatic m_caption;
     CTreeCtrl m_tree;

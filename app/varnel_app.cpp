@@ -23,6 +23,7 @@
 #include "platform/msg/standard_ids.h"
 #include "platform/ui/modal_host.h"
 #include "platform/win/system.h"
+#include "platform/win/widget_bridge.h"
 #include "video/recording_video_view.h"
 #include "video/video_view.h"
 
@@ -71,6 +72,7 @@ BOOL CVarnelApp::InitInstance() {
     SetRegistryKey("Mercant Systems");
     LoadStdProfileSettings(4);
     add(IDR_MAINFRAME, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CVarnelView));
+    m_reserve.Take(kRecoveryReserve);
     m_previousPrompt = GetUserPrompt();
     InstallUserPrompt(&m_prompt);
     m_mainFrame = MakeMainFrame();
@@ -126,15 +128,29 @@ int CVarnelApp::ExitInstance() {
 }
 
 void CVarnelApp::OnCommandOutOfMemory(UINT id) {
+    // The command still holds what it took: what was set aside for this is what there is.
+    m_reserve.Release();
     qCCritical(lcDoc) << "command" << id << "ran out of memory; the program ends";
-    platform::WidgetCall::Forget();
     // Each step needs some memory of its own; one that finds none leaves the end to come.
-    CString saved;
-    bool written = false;
     try {
-        written = !m_document || m_document->SaveRecoveryCopy(saved);
+        // Before anything can paint them.
+        platform::SetAsideBrokenWidgets();
+    } catch (const std::bad_alloc&) {
+        qCCritical(lcDoc, "too little memory to set broken widgets aside");
+    }
+    platform::WidgetCall::Forget();
+    CString name, saved, notes;
+    bool written = false, notesWritten = false;
+    try {
+        if (m_document) name = m_document->RecoveryName();
+        written = !m_document || m_document->SaveRecoveryCopy(name, saved);
     } catch (const std::bad_alloc&) {
         saved.Empty();
+    }
+    try {
+        notesWritten = !m_document || m_document->SaveRecoveryNotes(name, notes);
+    } catch (const std::bad_alloc&) {
+        notes.Empty();
     }
     try {
         CString text = kNoMemoryEndText;
@@ -142,6 +158,11 @@ void CVarnelApp::OnCommandOutOfMemory(UINT id) {
             text += CString(" ") + kNoRecoveryCopyText;
         } else if (!saved.IsEmpty()) {
             text += " " + CString::Formatted(kRecoveryCopyText, saved.GetString());
+        }
+        if (!notesWritten) {
+            text += CString(" ") + kNoRecoveryNotesText;
+        } else if (!notes.IsEmpty()) {
+            text += " " + CString::Formatted(kRecoveryNotesText, notes.GetString());
         }
         AfxMessageBox(text, MB_ICONSTOP);
     } catch (const std::bad_alloc&) {

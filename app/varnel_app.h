@@ -6,6 +6,7 @@
 
 #include "app/main_frame.h"
 #include "app/msg_dialog.h"
+#include "platform/base/memory_reserve.h"
 #include "platform/win/frame.h"
 
 class CVarnelDoc;
@@ -40,14 +41,19 @@ public:
     void OnFilePrintSetup();
     // The framework's exit: the main frame's close, with its questions.
     void OnAppExit();
-    // What half a command has left cannot be trusted: the user is told, the project is saved
-    // as a recovery copy and the program ends, with no questions.
+    // What half a command has left cannot be trusted: the project and the notes not yet saved are
+    // kept as recovery copies, the user is told where, and the program ends with no questions.
     void OnCommandOutOfMemory(UINT id) override;
     static constexpr const char* kNoMemoryEndText =
         "There is not enough memory to finish the command. Varnel cannot go on safely and "
         "closes now.";
     static constexpr const char* kRecoveryCopyText = "The project is saved as \"%s\".";
     static constexpr const char* kNoRecoveryCopyText = "The project could not be saved.";
+    static constexpr const char* kRecoveryNotesText = "The notes are saved as \"%s\".";
+    static constexpr const char* kNoRecoveryNotesText = "The notes could not be saved.";
+    // Set aside at the start for the end of a command short of memory: the copies are written a
+    // buffer at a time, and what remains is the message box's.
+    static constexpr size_t kRecoveryReserve = 8u << 20;
 
 protected:
     // Loads a standard window's frame from resource 152 as a child of the main frame; the frame
@@ -71,6 +77,7 @@ private:
     std::vector<std::unique_ptr<CMDIChildWnd>> m_frames;
     CString m_commandLinePath;
     CMsgDialogPrompt m_prompt;
+    platform::MemoryReserve m_reserve;
     // The prompt before start-up, back after the end (a host may have installed its own).
     CUserPrompt* m_previousPrompt = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/varnel_doc.h"
 
 #include <QDir>
+#include <new>
 
 #include "RES/commands.h"
 #include "app/data_tree_view.h"
@@ -23,6 +24,7 @@
 #include "logger/helpers.h"
 #include "logger/serial_port.h"
 #include "logger/settings.h"
+#include "platform/base/log.h"
 #include "platform/msg/message_loop.h"
 #include "platform/msg/standard_ids.h"
 #include "platform/ui/styles.h"
@@ -295,6 +297,16 @@ bool CVarnelDoc::ClearProject(bool ask) {
         if (answer == IDCANCEL) return false;
         if (answer == IDYES && !SaveProject(false)) return false;
     }
+    // A clear is whole or not begun. What the cleared project holds is made first, beside the
+    // old; the graph and the table let go of the data before the data go, and a failure up to
+    // there leaves the data for them to show again; from there on nothing is allocated.
+    CDataTreeView* tree = GetDataTreeView();
+    std::unique_ptr<CDataTreeBrench> fitGroup;
+    CDataTreeView::FreshTree fresh;
+    if (tree) {
+        fitGroup = m_dataList.MakeExperiment(CDataTreeView::kFitGroupName);
+        tree->PrepareFreshTree(fresh, fitGroup->m_id, CDataTreeView::kFitGroupName);
+    }
     if (CGraphView* graph = GetGraphView()) {
         if (graph->m_predictMode) graph->TogglePredictMode();
         graph->RefreshGraph(TRUE);
@@ -302,25 +314,32 @@ bool CVarnelDoc::ClearProject(bool ask) {
         graph->m_graphState = 4;
         graph->SetGraphTitle("");
     }
-    m_graphList.RemoveAll();
     if (m_tableView) m_tableView->SetupGrid(RateInfo(64));
+    m_graphList.RemoveAll();
     // Nothing may point into the lists once they are empty.
     std::fill(std::begin(m_currentRun), std::end(m_currentRun), nullptr);
     m_currentRunCount = 0;
     m_currentDownload = nullptr;
-    m_dataList.RemoveAll();
-    if (CDataTreeView* tree = GetDataTreeView()) {
-        tree->ClearTree();
-        tree->BuildTree();
-        AddFitGroup();
+    if (tree) {
+        m_dataList.ReplaceAll(std::move(fitGroup));
+        tree->TakeFreshTree(fresh);
         m_modified = 0;
+    } else {
+        m_dataList.RemoveAll();
     }
     m_title.Empty();
     m_path.Empty();
-    SetTitle("");
-    if (CVideoView* video = GetVideoView()) video->DeleteTempVideoFiles();
     m_logger->SetReportedRateCode(255);
     m_sampleExperiment = 0;
+    // The project is cleared; what is left only shows it.
+    try {
+        SetTitle("");
+        if (CVideoView* video = GetVideoView()) video->DeleteTempVideoFiles();
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcDoc,
+                  "too little memory to show the cleared project's title or to delete "
+                  "its temporary videos");
+    }
     return true;
 }
 
@@ -388,7 +407,7 @@ CDataTreeBrench* CVarnelDoc::AddDataBranch(CDataTreeBrench* experiment, CDataArr
 }
 
 void CVarnelDoc::AddFitGroup() {
-    CDataTreeBrench* group = AddDataGroup("Linear fit");
+    CDataTreeBrench* group = AddDataGroup(CDataTreeView::kFitGroupName);
     if (CDataTreeView* tree = GetDataTreeView()) tree->m_fitGroupId = group ? group->m_id : 0;
 }
 

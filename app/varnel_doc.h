@@ -192,10 +192,13 @@ public:
     // Runs inside a logger handler: shows nothing but the status text. True when the project may
     // be cleared: saved, or nothing worth keeping.
     bool SaveLastProject();
-    // A copy of the project, for a program that cannot go on, in the project folder under a name
-    // of its own; the project's own name and file stay as they are. False when it could not be
-    // written; `path` is empty when there was nothing to save.
-    bool SaveRecoveryCopy(CString& path);
+    // For a program that cannot go on: copies of the project and of the notes not yet saved, in
+    // the project folder as "<name>.vnp" and "<name>.txt" (RecoveryName: "Recovered" and the
+    // date and time); the project's and the notes' own names and files stay as they are. False
+    // when a copy could not be written; `path` is empty when there was nothing to save.
+    CString RecoveryName() const;
+    bool SaveRecoveryCopy(const CString& name, CString& path);
+    bool SaveRecoveryNotes(const CString& name, CString& path);
     void OnNewProject();
     void OnFileOpen();
     // Before another project is opened: no run, predict mode ended, changed data saved or given

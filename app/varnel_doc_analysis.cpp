@@ -86,8 +86,6 @@ CDataTreeBrench* RunAnalysisFunction(CVarnelDoc* doc, WORD code) {
         ShowMessage(kAnalysisFailedText, 0);
         return nullptr;
     }
-    result->m_derived = 1;
-    doc->m_dataList.LinkDataSets(chosen.dataSet, result);
     BOOL added = FALSE;
     const SHORT plot = graph->AddPlot(result, PlotRecordStruct::kNoChannel, TRUE, added, FALSE, -1);
     // A full graph refuses the plot; the project and the table still take the line.
@@ -112,20 +110,19 @@ CDataTreeBrench* LinearFit(CVarnelDoc* doc, CDataTreeBrench* dataSet, CDataTreeB
     if (!ComputeLinearFit(*dataSet, xDataSet, first, last,
                           RateInfo(dataSet->m_rateCode).intervalSeconds, fit))
         return nullptr;
-    CDataTreeBrench* result = AddResultSeries(
-        doc, group, std::move(fit.x), std::move(fit.y), name, dataSet->m_rateCode, dataSet->m_unit,
-        dataSet->m_startTime, kFittedLineOrigin, -1, dataSet->m_identityValue, dataSet->m_videoFile,
-        dataSet->m_inputKind, dataSet->m_sensorId, dataSet->m_modelCode);
-    if (!result) return nullptr;
-    result->m_comment = CString::Formatted("%s %s", kFitEquationPrefix, fit.equation);
-    return result;
+    return AddResultSeries(doc, group, std::move(fit.x), std::move(fit.y), name,
+                           dataSet->m_rateCode, dataSet->m_unit, dataSet->m_startTime,
+                           kFittedLineOrigin, -1, dataSet->m_identityValue, dataSet->m_videoFile,
+                           dataSet->m_inputKind, dataSet->m_sensorId, dataSet->m_modelCode,
+                           CString::Formatted("%s %s", kFitEquationPrefix, fit.equation), dataSet);
 }
 
 CDataTreeBrench* AddResultSeries(CVarnelDoc* doc, DWORD groupId, CDataArrayPtr x, CDataArrayPtr y,
                                  const CString& name, WORD rateCode, const CString& unit,
                                  const CPreciseDateTime& startTime, WORD originCode,
                                  SHORT secondValue, WORD identityValue, const CString& videoFile,
-                                 WORD inputKind, BYTE sensorId, BYTE modelCode) {
+                                 WORD inputKind, BYTE sensorId, BYTE modelCode, CString comment,
+                                 CDataTreeBrench* source) {
     if (!doc) return nullptr;
     CDataTreeBrench* group = doc->m_dataList.FindById(groupId);
     if (!group || !group->IsExperiment()) return nullptr;
@@ -136,6 +133,12 @@ CDataTreeBrench* AddResultSeries(CVarnelDoc* doc, DWORD groupId, CDataArrayPtr x
     result->m_inputKind = inputKind;
     result->m_sensorId = sensorId;
     result->m_modelCode = modelCode;
+    result->m_comment = std::move(comment);
+    if (source) {
+        result->m_derived = 1;
+        doc->m_dataList.LinkDataSets(source, result);
+    }
+    // The series is whole in the project before the data map shows it as computed.
     if (CDataTreeView* tree = doc->GetDataTreeView())
         tree->SetItemImage(result->m_id, kResultImage);
     return result;

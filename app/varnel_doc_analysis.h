@@ -22,16 +22,19 @@ constexpr const char* kAnalysisFailedText =
 CDataTreeBrench* RunAnalysisFunction(CVarnelDoc* doc, WORD code);
 
 // Fits a straight line to `dataSet` over first..last, against the values of `xDataSet` when given
-// (Y versus X), and adds it under "Linear fit" with its equation as comment. Null, the project
-// unchanged, when there is no such group or fewer than two points to fit.
+// (Y versus X), and adds it under "Linear fit" with its equation as comment, as derived data
+// linked to `dataSet`. Null, the project unchanged, when there is no such group or fewer than two
+// points to fit.
 CDataTreeBrench* LinearFit(CVarnelDoc* doc, CDataTreeBrench* dataSet, CDataTreeBrench* xDataSet,
                            int first, int last);
 
 // Adds a computed series pair as a data set of the group `groupId`, which takes the arrays over,
-// with the range marks unset and the data map's picture of a computed series. Null when the
-// group is gone or the data map refuses it.
+// with the range marks unset, the comment, and the data map's picture of a computed series; one
+// computed from `source` is derived data linked to it. Null when the group is gone or the data
+// map refuses it.
 CDataTreeBrench* AddResultSeries(CVarnelDoc* doc, DWORD groupId, CDataArrayPtr x, CDataArrayPtr y,
                                  const CString& name, WORD rateCode, const CString& unit,
                                  const CPreciseDateTime& startTime, WORD originCode,
                                  SHORT secondValue, WORD identityValue, const CString& videoFile,
-                                 WORD inputKind, BYTE sensorId, BYTE modelCode);
+                                 WORD inputKind, BYTE sensorId, BYTE modelCode, CString comment,
+                                 CDataTreeBrench* source);

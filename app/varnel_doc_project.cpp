@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "app/varnel_doc.h"
 #include "displays/graph/graph_view.h"
+#include "experiment/text_view.h"
 #include "logger/dorvik.h"
 #include "logger/helpers.h"
 #include "logger/settings.h"
@@ -127,11 +128,24 @@ bool CVarnelDoc::SaveLastProject() {
     return true;
 }
 
-bool CVarnelDoc::SaveRecoveryCopy(CString& path) {
-    const CString folder = GetProjectFolder();
-    QDir().mkpath(folder.ToQString());
-    path = folder +
-           CString::Formatted("Recovered %s.vnp", m_now().FormatFileStamp(m_dateStyle).GetString());
+CString CVarnelDoc::RecoveryName() const {
+    return GetProjectFolder() +
+           CString::Formatted("Recovered %s", m_now().FormatFileStamp(m_dateStyle).GetString());
+}
+
+bool CVarnelDoc::SaveRecoveryNotes(const CString& name, CString& path) {
+    path.Empty();
+    if (!m_textView || !m_textView->IsModified()) return true;
+    QDir().mkpath(GetProjectFolder().ToQString());
+    path = name + ".txt";
+    if (m_textView->SaveCopy(path)) return true;
+    path.Empty();
+    return false;
+}
+
+bool CVarnelDoc::SaveRecoveryCopy(const CString& name, CString& path) {
+    QDir().mkpath(GetProjectFolder().ToQString());
+    path = name + ".vnp";
     CVarnelFile file(this);
     switch (file.SaveWithVideo(path, m_folder, false)) {
         case CVarnelFile::SaveResult::written:

@@ -25,6 +25,14 @@ void ReportFileError(const CFileException& e) {
     AfxMessageBox(e.GetErrorMessage(), MB_ICONEXCLAMATION);
 }
 
+// Written beside the old file and renamed over it: a failed save leaves the old notes.
+bool WriteNotes(const CString& path, const CString& text, CFileException* error) {
+    const std::string bytes = notes_text::ToFileBytes(text);
+    return platform::ReplaceFileAtomically(
+        path, [&bytes](CFile& file) { file.Write(bytes.data(), static_cast<UINT>(bytes.size())); },
+        error);
+}
+
 CString FileTitle(const CString& path) {
     std::string name = path.str();
     const size_t slash = name.find_last_of('/');
@@ -92,17 +100,21 @@ BOOL CTextView::SaveText() {
         if (m_textPath.IsEmpty()) return FALSE;
     }
     const CString text = m_edit.GetWindowText();
-    const std::string bytes = notes_text::ToFileBytes(text);
-    // Written beside the old file and renamed over it: a failed save leaves the old notes.
     CFileException error(CFileException::none, 0, m_textPath);
-    if (!platform::ReplaceFileAtomically(m_textPath, std::vector<BYTE>(bytes.begin(), bytes.end()),
-                                         &error)) {
+    if (!WriteNotes(m_textPath, text, &error)) {
         LogSaveError("CTextView::SaveText", error.GetErrorMessage());
         ReportFileError(error);
         return FALSE;
     }
     m_savedText = text;
     return TRUE;
+}
+
+bool CTextView::SaveCopy(const CString& path) {
+    CFileException error(CFileException::none, 0, path);
+    if (WriteNotes(path, m_edit.GetWindowText(), &error)) return true;
+    LogSaveError("CTextView::SaveCopy", error.GetErrorMessage());
+    return false;
 }
 
 BOOL CTextView::LoadText() {

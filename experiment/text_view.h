@@ -33,6 +33,9 @@ public:
 
     // True when the notes were written; asks for a file only while they have none.
     BOOL SaveText();
+    // Writes the notes to `path` and nothing else: their own file and changed state stay, and a
+    // failure is logged, not told.
+    bool SaveCopy(const CString& path);
     // True when a file was loaded into the edit.
     BOOL LoadText();
     // Empties the notes and forgets their file: a new text document.

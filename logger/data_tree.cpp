@@ -161,11 +161,22 @@ DWORD CDataTreeList::NewId() {
 }
 
 CDataTreeBrench* CDataTreeList::AddExperiment(const CString& name) {
-    auto node = std::make_unique<CDataTreeBrench>();
-    node->m_id = NewId();
-    node->m_name = name;
-    m_nodes.push_back(std::move(node));
+    m_nodes.push_back(MakeExperiment(name));
     return m_nodes.back().get();
+}
+
+std::unique_ptr<CDataTreeBrench> CDataTreeList::MakeExperiment(const CString& name) {
+    auto node = std::make_unique<CDataTreeBrench>();
+    node->m_name = name;
+    // The room ReplaceAll puts it in.
+    if (m_nodes.capacity() == 0) m_nodes.reserve(1);
+    node->m_id = NewId();
+    return node;
+}
+
+void CDataTreeList::ReplaceAll(std::unique_ptr<CDataTreeBrench> first) {
+    m_nodes.clear();
+    if (first) m_nodes.push_back(std::move(first));
 }
 
 CDataTreeBrench* CDataTreeList::InsertDataSet(DWORD experimentId, CDataArrayPtr x, CDataArrayPtr y,

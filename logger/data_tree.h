@@ -110,6 +110,11 @@ public:
 
     // Appends an experiment with a new id.
     CDataTreeBrench* AddExperiment(const CString& name);
+    // An experiment with a new id that is in no list yet, for ReplaceAll.
+    std::unique_ptr<CDataTreeBrench> MakeExperiment(const CString& name);
+    // Every node goes and `first`, made by MakeExperiment, stays alone: nothing is allocated, so
+    // a list is either emptied down to it or left as it was.
+    void ReplaceAll(std::unique_ptr<CDataTreeBrench> first);
     // Inserts a data set with a new id after the last data set of the experiment `experimentId`
     // (right after the experiment when it has none). The node takes over the arrays; a null array
     // becomes an empty one. Null, with the arrays released, when no experiment has that id.

@@ -76,6 +76,15 @@ DWORD CGraphTreeList::NewItem() {
 int CGraphTreeList::AddGraph(DWORD item, const CString& name, const PlotRecordStruct* plots,
                              int plotCount, const PlotRecordStruct& xAxis, LONG yVsX,
                              LONG barGraph) {
+    TakeGraph(MakeGraph(item, name, plots, plotCount, xAxis, yVsX, barGraph));
+    return GetCount() - 1;
+}
+
+std::unique_ptr<CGraphTreeBrench> CGraphTreeList::MakeGraph(DWORD item, const CString& name,
+                                                            const PlotRecordStruct* plots,
+                                                            int plotCount,
+                                                            const PlotRecordStruct& xAxis,
+                                                            LONG yVsX, LONG barGraph) {
     auto g = std::make_unique<CGraphTreeBrench>(item, yVsX);
     g->m_name = name;
     plotCount = std::clamp(plotCount, 0, CGraphTreeBrench::kMaxPlots);
@@ -84,8 +93,14 @@ int CGraphTreeList::AddGraph(DWORD item, const CString& name, const PlotRecordSt
     g->m_plotCount = static_cast<SHORT>(plotCount);
     g->m_xAxis = xAxis;
     g->m_barGraph = barGraph;
-    m_graphs.push_back(std::move(g));
-    return GetCount() - 1;
+    if (m_graphs.size() == m_graphs.capacity())
+        m_graphs.reserve(std::max<size_t>(4, m_graphs.size() * 2));
+    return g;
+}
+
+CGraphTreeBrench* CGraphTreeList::TakeGraph(std::unique_ptr<CGraphTreeBrench> graph) {
+    m_graphs.push_back(std::move(graph));
+    return m_graphs.back().get();
 }
 
 int CGraphTreeList::AddGraph(const CGraphTreeBrench& graph) {

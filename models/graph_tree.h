@@ -46,6 +46,13 @@ public:
                  const PlotRecordStruct& xAxis, LONG yVsX, LONG barGraph);
     // Appends a copy of a saved graph read from a project.
     int AddGraph(const CGraphTreeBrench& graph);
+    // A saved graph made whole before it goes in, with the room it takes in the list: TakeGraph
+    // then allocates nothing.
+    std::unique_ptr<CGraphTreeBrench> MakeGraph(DWORD item, const CString& name,
+                                                const PlotRecordStruct* plots, int plotCount,
+                                                const PlotRecordStruct& xAxis, LONG yVsX,
+                                                LONG barGraph);
+    CGraphTreeBrench* TakeGraph(std::unique_ptr<CGraphTreeBrench> graph);
     void RemoveGraph(DWORD item);
     int IndexOfItem(DWORD item) const;
     CGraphTreeBrench* FindByItem(DWORD item) const;

@@ -180,8 +180,10 @@ void CVarnelFile::WriteDataBranch(CArchive& ar, const CDataTreeBrench& d) const 
     ar << k;
     for (int i = 0; i < k; ++i)
         ar << IndexOfBranch(d.m_links[i]);
-    ar.WriteDoubles(d.m_x ? *d.m_x : CDataArray());
-    ar.WriteDoubles(d.m_y ? *d.m_y : CDataArray());
+    // Written from where they are: a conditional with a temporary on one side would copy them.
+    static const CDataArray kNone;
+    ar.WriteDoubles(d.m_x ? *d.m_x : kNone);
+    ar.WriteDoubles(d.m_y ? *d.m_y : kNone);
     ar << d.m_comment;
     WriteAnnotations(ar, d);
     ar << d.m_modelCode;
@@ -381,15 +383,28 @@ CVarnelFile::SaveResult CVarnelFile::Save(const CString& path, const CString& pr
         copiedInExperiment = true;
     }
 
-    std::vector<BYTE> bytes;
+    // Written as it is built, never whole in memory: a project is mostly its samples, and a save
+    // must find room for little more than a buffer, as the recovery copy at a want of memory.
+    CFileException error(CFileException::none, 0, path);
+    bool written = false;
     try {
-        bytes = BuildBytes(m_image);
+        written = platform::ReplaceFileAtomically(
+            path,
+            [this](CFile& file) {
+                CArchive ar(&file, CArchive::store);
+                Serialize(ar);
+                ar.Close();
+            },
+            &error);
+        if (!written) LogSaveError("CVarnelFile::Save", error.GetErrorMessage());
     } catch (const CException& e) {
         LogSaveError("CVarnelFile::Save", e.GetErrorMessage());
+    } catch (...) {
+        for (const Copy& c : copies)
+            QFile::remove(c.temporary.ToQString());
+        throw;
     }
-    CFileException error(CFileException::none, 0, path);
-    if (bytes.empty() || !platform::ReplaceFileAtomically(path, bytes, &error)) {
-        if (!bytes.empty()) LogSaveError("CVarnelFile::Save", error.GetErrorMessage());
+    if (!written) {
         for (const Copy& c : copies)
             QFile::remove(c.temporary.ToQString());
         return SaveResult::failed;

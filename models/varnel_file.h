@@ -1,8 +1,9 @@
 #pragma once
 // CVarnelFile: the project file (".vnp"). A read takes the whole file into plain contents and
 // checks them before the open project is touched; only then does the document clear its project
-// and take the contents. A save builds the bytes in memory and replaces the file in one step, so
-// a failure keeps the last good project (and its video copies) as they were.
+// and take the contents. A save writes the bytes as it builds them into a file beside the old one,
+// which it replaces in one step, so a failure keeps the last good project (and its video copies)
+// as they were.
 //
 // The format and the file's reading and writing are core (varnel_file.cpp here); gathering a
 // project from the document and giving one to it is the UI's (app/varnel_file.cpp), and only

@@ -16,19 +16,17 @@
 void CGraphView::OnAddGraphToProject() {
     if (!m_doc) return;
     CString name = m_graph.GetCaption();
+    bool replaces = false;
     switch (m_graphState) {
         case 1:
             return;
         case 2:
-            if (m_currentGraph) {
-                name = m_graph.GetCaption();
-                ForgetSavedGraph();
-            }
+            replaces = m_currentGraph != nullptr;
             break;
         case 3:
             if (ShowMessage("Do you want to update saved graph?", 4) == IDYES && m_currentGraph) {
                 name = m_currentGraph->m_name;
-                ForgetSavedGraph();
+                replaces = true;
             }
             break;
         default:
@@ -36,21 +34,26 @@ void CGraphView::OnAddGraphToProject() {
     }
     if (name.IsEmpty()) name = CString::Formatted("%s %d", "Graph", s_graphCounter++);
 
+    // The new saved graph and its item are made before the project changes, which then takes
+    // them without allocating: it holds the saved graphs of before or those of after.
     CDataTreeView* tree = m_doc->m_dataTreeView;
-    if (m_currentGraph) {
+    const DWORD item = m_doc->m_graphList.NewItem();
+    std::unique_ptr<CGraphTreeBrench> saved =
+        m_doc->m_graphList.MakeGraph(item, name, m_plots, m_plotCount, m_xAxis, m_yVsX, m_barGraph);
+    if (tree) tree->AddGraphItem(item, name, m_yVsX);
+    if (replaces) {
+        ForgetSavedGraph();
+    } else if (m_currentGraph) {
         // Kept after a No: another saved graph is shown from now on.
         if (tree) tree->SetGraphCheckState(m_currentGraph->m_item, 1);
         m_currentGraph->m_shown = 0;
     }
-    const DWORD item = m_doc->m_graphList.NewItem();
-    if (tree) tree->AddGraphItem(item, name, m_yVsX);
-    m_doc->m_graphList.AddGraph(item, name, m_plots, m_plotCount, m_xAxis, m_yVsX, m_barGraph);
-    m_currentGraph = m_doc->m_graphList.FindByItem(item);
+    m_currentGraph = m_doc->m_graphList.TakeGraph(std::move(saved));
+    m_currentGraph->m_shown = 1;
+    m_graphState = 1;
 
     if (tree) tree->ExpandGraphs();
     m_graph.SetCaption(name);
-    m_graphState = 1;
-    m_currentGraph->m_shown = 1;
     if (tree) tree->SetGraphCheckState(item, 2);
 }
 

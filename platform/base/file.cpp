@@ -78,6 +78,17 @@ void RemoveStaleTemporaries(const std::string& folder, std::string_view name) {
     ::closedir(dir);
 }
 
+// A replacement's temporary, written through CFile under the target's name (which its errors
+// carry); the descriptor stays its maker's.
+class TemporaryFile : public CFile {
+public:
+    TemporaryFile(int fd, const CString& path) {
+        m_fd = fd;
+        m_path = path;
+    }
+    ~TemporaryFile() override { m_fd = -1; }
+};
+
 // Creates and locks a new temporary for `path`; -1 with errno set when none can be made.
 int CreateTemporary(const std::string& path, std::string& tmp) {
     const size_t slash = path.rfind('/');
@@ -270,6 +281,19 @@ bool ReplaceFileAtomically(const CString& path, const std::vector<BYTE>& bytes) 
 
 bool ReplaceFileAtomically(const CString& path, const std::vector<BYTE>& bytes,
                            CFileException* error) {
+    return ReplaceFileAtomically(
+        path,
+        [&bytes](CFile& file) {
+            constexpr size_t kPiece = 1u << 30;
+            for (size_t done = 0; done < bytes.size(); done += kPiece)
+                file.Write(bytes.data() + done,
+                           static_cast<UINT>(std::min(kPiece, bytes.size() - done)));
+        },
+        error);
+}
+
+bool ReplaceFileAtomically(const CString& path, const std::function<void(CFile&)>& write,
+                           CFileException* error) {
     int err = 0;
     const auto failed = [&err] {
         if (!err) err = errno ? errno : EIO;
@@ -284,11 +308,16 @@ bool ReplaceFileAtomically(const CString& path, const std::vector<BYTE>& bytes,
         return false;
     }
     bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0 || failed();
-        if (ok) done += static_cast<size_t>(n);
+    try {
+        TemporaryFile file(fd, path);
+        write(file);
+    } catch (const CFileException& e) {
+        ok = false;
+        err = e.m_lOsError > 0 ? e.m_lOsError : EIO;
+    } catch (...) {
+        ::unlink(tmp.c_str());
+        ::close(fd);
+        throw;
     }
     ok = ok && ((::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0) || failed());
     // A save stopped before its rename has no system error of its own.

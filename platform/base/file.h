@@ -96,6 +96,11 @@ bool ReplaceFileAtomically(const CString& path, const std::vector<BYTE>& bytes);
 // The same; a failure also fills `error` (when given) with its cause, for the user's report.
 bool ReplaceFileAtomically(const CString& path, const std::vector<BYTE>& bytes,
                            CFileException* error);
+// The same for a file written as it is built, so that its bytes need not all be in memory at
+// once: `write` writes it through the file it is given. A CFileException from it fails the
+// replacement; any other exception leaves the old file as it was and goes on.
+bool ReplaceFileAtomically(const CString& path, const std::function<void(CFile&)>& write,
+                           CFileException* error);
 
 // Tests interrupt a save between the flush and the rename: a hook that returns false stops it
 // there.

@@ -51,6 +51,7 @@ public:
                 }
                 if (me->button() != Qt::LeftButton) return false;
                 QTreeWidget* tree = m_owner->Tree();
+                if (!tree) return true;
                 if (QTreeWidgetItem* item = tree->itemAt(me->position().toPoint()))
                     tree->setCurrentItem(item);
                 m_owner->Notify(e->type() == QEvent::MouseButtonDblClick ? NM_DBLCLK : NM_CLICK);
@@ -101,9 +102,11 @@ CImageList* CTreeCtrl::SetImageList(CImageList* list, int type) {
     CImageList*& slot = type == TVSIL_STATE ? m_stateImages : m_normalImages;
     CImageList* old = slot;
     slot = list;
-    if (QTreeWidget* tree = Tree())
+    if (QTreeWidget* tree = Tree()) {
+        const platform::WidgetCall call(GetWidget());
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             ShowImage(Handle(*it));
+    }
     return old;
 }
 
@@ -200,7 +203,11 @@ BOOL CTreeCtrl::EndEditLabelNow(BOOL cancel) {
     const LRESULT accepted =
         parent ? parent->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info))
                : 0;
-    if (accepted && !cancel && Item(h)) item->setText(0, QString::fromStdString(text));
+    if (accepted && !cancel && Item(h)) {
+        const QString changed = QString::fromStdString(text);
+        const platform::WidgetCall call(GetWidget());
+        item->setText(0, changed);
+    }
     return TRUE;
 }
 
@@ -236,7 +243,7 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, int image, int selectedImage, HTRE
     item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     ShowImage(Handle(item.get()));
     const HTREEITEM added = Handle(item.get());
-    const platform::WidgetCall call;
+    const platform::WidgetCall call(GetWidget());
     p->addChild(item.get());
     item.release();
     return added;
@@ -245,7 +252,13 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, int image, int selectedImage, HTRE
 BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
     QTreeWidgetItem* item = Item(h);
     if (!item) return FALSE;
-    const platform::WidgetCall call;
+    // Taken out of the tree first, where the views allocate, so that a failure comes out of the
+    // call; a destructor may not let it out. An item out of its tree is deleted without any.
+    QTreeWidgetItem* parent = item->parent() ? item->parent() : Tree()->invisibleRootItem();
+    {
+        const platform::WidgetCall call(GetWidget());
+        parent->takeChild(parent->indexOfChild(item));
+    }
     delete item;
     return TRUE;
 }
@@ -253,6 +266,7 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
 BOOL CTreeCtrl::DeleteAllItems() {
     QTreeWidget* tree = Tree();
     if (!tree) return FALSE;
+    const platform::WidgetCall call(GetWidget());
     tree->clear();
     return TRUE;
 }
@@ -297,7 +311,9 @@ CString CTreeCtrl::GetItemText(HTREEITEM h) const {
 BOOL CTreeCtrl::SetItemText(HTREEITEM h, LPCTSTR text) {
     QTreeWidgetItem* item = Item(h);
     if (!item) return FALSE;
-    item->setText(0, QString::fromUtf8(text ? text : ""));
+    const QString changed = QString::fromUtf8(text ? text : "");
+    const platform::WidgetCall call(GetWidget());
+    item->setText(0, changed);
     return TRUE;
 }
 
@@ -309,6 +325,7 @@ DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM h) const {
 BOOL CTreeCtrl::SetItemData(HTREEITEM h, DWORD_PTR data) {
     QTreeWidgetItem* item = Item(h);
     if (!item) return FALSE;
+    const platform::WidgetCall call(GetWidget());
     item->setData(0, kData, QVariant::fromValue<qulonglong>(data));
     return TRUE;
 }
@@ -324,6 +341,7 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM h, int& image, int& selectedImage) const 
 BOOL CTreeCtrl::SetItemImage(HTREEITEM h, int image, int selectedImage) {
     QTreeWidgetItem* item = Item(h);
     if (!item) return FALSE;
+    const platform::WidgetCall call(GetWidget());
     item->setData(0, kImage, image);
     item->setData(0, kSelectedImage, selectedImage);
     ShowImage(h);
@@ -341,6 +359,7 @@ UINT CTreeCtrl::GetItemState(HTREEITEM h, UINT mask) const {
 BOOL CTreeCtrl::SetItemState(HTREEITEM h, UINT state, UINT mask) {
     QTreeWidgetItem* item = Item(h);
     if (!item) return FALSE;
+    const platform::WidgetCall call(GetWidget());
     if (mask & TVIS_STATEIMAGEMASK) {
         const UINT image = (state & TVIS_STATEIMAGEMASK) >> 12;
         item->setData(0, kStateImage, image);
@@ -357,7 +376,23 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM h, UINT state, UINT mask) {
 BOOL CTreeCtrl::Expand(HTREEITEM h, UINT code) {
     QTreeWidgetItem* item = Item(h);
     if (!item) return FALSE;
+    const platform::WidgetCall call(GetWidget());
     item->setExpanded(code == TVE_EXPAND);
+    return TRUE;
+}
+
+CTreeCtrl::~CTreeCtrl() {
+    // A tree a failed allocation may have broken is never touched again, its model neither.
+    if (platform::WidgetCall::IsBroken(m_keptIn)) (void)m_kept.release();
+}
+
+BOOL CTreeCtrl::KeepItem(HTREEITEM h) {
+    QTreeWidget* tree = Tree();
+    QTreeWidgetItem* item = Item(h);
+    if (!tree || !item) return FALSE;
+    if (!m_kept) m_kept = std::make_unique<std::vector<QPersistentModelIndex>>();
+    m_keptIn = GetWidget();
+    m_kept->emplace_back(tree->indexFromItem(item));
     return TRUE;
 }
 
@@ -365,6 +400,7 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM h) {
     QTreeWidget* tree = Tree();
     QTreeWidgetItem* item = Item(h);
     if (!tree || (h && !item)) return FALSE;
+    const platform::WidgetCall call(GetWidget());
     tree->setCurrentItem(item);
     return TRUE;
 }

@@ -2,6 +2,10 @@
 // CTreeCtrl: the tree view control ("SysTreeView32") on a Qt tree widget, with item data and
 // state images (the check-box pictures: 1 unticked, 2 ticked).
 
+#include <QPersistentModelIndex>
+#include <memory>
+#include <vector>
+
 #include "platform/base/geometry.h"
 #include "platform/msg/messages.h"
 #include "platform/msg/wnd.h"
@@ -63,6 +67,8 @@ class QLineEdit;
 
 class CTreeCtrl : public CWnd {
 public:
+    CTreeCtrl() = default;
+    ~CTreeCtrl() override;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     HTREEITEM InsertItem(LPCTSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
@@ -88,6 +94,10 @@ public:
     UINT GetItemState(HTREEITEM item, UINT mask) const;
     BOOL SetItemState(HTREEITEM item, UINT state, UINT mask);
     BOOL Expand(HTREEITEM item, UINT code);
+    // Holds the item's place in Qt's model from now on, so that expanding or collapsing it later
+    // allocates nothing there: a failed allocation in that place ends the program, as Qt does not
+    // let it out.
+    BOOL KeepItem(HTREEITEM item);
     BOOL SelectItem(HTREEITEM item);
     HTREEITEM GetSelectedItem() const;
 
@@ -116,5 +126,7 @@ private:
     CImageList* m_normalImages = nullptr;
     CImageList* m_stateImages = nullptr;
     QLineEdit* m_editor = nullptr;
+    std::unique_ptr<std::vector<QPersistentModelIndex>> m_kept;
+    const QWidget* m_keptIn = nullptr;
     HTREEITEM m_editItem = nullptr;
 };

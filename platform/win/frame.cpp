@@ -517,20 +517,14 @@ void CFrameWnd::UpdateMenuPopup(CMenu* popup) {
 }
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-    // A command that another command sends fails with the one that sent it.
-    static int depth = 0;
-    struct Depth {
-        Depth() { ++depth; }
-        ~Depth() { --depth; }
-    } inside;
-    try {
-        return CWnd::OnCommand(wParam, lParam);
-    } catch (const std::bad_alloc&) {
-        CWinApp* app = AfxGetApp();
-        if (depth > 1 || !app) throw;
-        app->OnCommandOutOfMemory(LOWORD(wParam));
-        return TRUE;
-    }
+    // A command that failed was handled all the same: the application decided what follows.
+    bool ran = false;
+    const BOOL handled = CWinApp::RunCommand(LOWORD(wParam), [&] {
+        const BOOL result = CWnd::OnCommand(wParam, lParam);
+        ran = true;
+        return result;
+    });
+    return ran ? handled : TRUE;
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/base/object.h"
@@ -213,6 +214,12 @@ public:
         (void)id;
         throw;
     }
+    // Runs a command the user gave (a frame's, a pop-up menu's, a click in a view's): a
+    // std::bad_alloc that leaves the outermost command goes to OnCommandOutOfMemory; one that
+    // leaves a command run inside another goes on to that one. A failed command returns a
+    // default value.
+    template <class Command>
+    static auto RunCommand(UINT id, Command&& command) -> decltype(command());
 
     // Profile values live under HKEY_CURRENT_USER\Software\<registry key>\<application>\<section>.
     void SetRegistryKey(LPCTSTR company);
@@ -234,12 +241,29 @@ public:
     CString m_pszRegistryKey;
 
 private:
+    static inline int s_commandDepth = 0;
     CString ProfileKey(LPCTSTR section) const;
     std::vector<CString> m_recentFiles;
     std::vector<std::unique_ptr<CDocTemplate>> m_docTemplates;
 };
 
 CWinApp* AfxGetApp();
+
+template <class Command>
+auto CWinApp::RunCommand(UINT id, Command&& command) -> decltype(command()) {
+    struct Depth {
+        Depth() { ++s_commandDepth; }
+        ~Depth() { --s_commandDepth; }
+    } inside;
+    try {
+        return command();
+    } catch (const std::bad_alloc&) {
+        CWinApp* app = AfxGetApp();
+        if (s_commandDepth > 1 || !app) throw;
+        app->OnCommandOutOfMemory(id);
+        return decltype(command())();
+    }
+}
 CWnd* AfxGetMainWnd();
 
 namespace platform {

@@ -1,5 +1,6 @@
 #include "platform/win/widget_bridge.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QVariant>
 #include <QWheelEvent>
 
+#include "platform/base/widget_call.h"
 #include "platform/msg/keys.h"
 #include "platform/msg/message_pos.h"
 #include "platform/msg/wnd.h"
@@ -40,6 +42,12 @@ LPARAM PointParam(int x, int y) {
 }
 
 }  // namespace
+
+void SetAsideBrokenWidgets() {
+    for (QWidget* w : QApplication::allWidgets())
+        // Out of its parent, it is hidden and goes with nothing that is deleted.
+        if (WidgetCall::IsBroken(w) && w->parentWidget()) w->setParent(nullptr);
+}
 
 void TagWidget(QWidget* widget, HWND hwnd) {
     if (widget)

@@ -44,6 +44,10 @@ UINT CharOfKey(const QKeyEvent* event);
 // when none is attached. Creation and destruction stay each window's own.
 bool PassToSubclass(CWnd* wnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+// The widgets a failed allocation may have left broken (platform::WidgetCall) leave their windows
+// hidden, so that nothing paints or destroys them; they stay, unowned, until the program ends.
+void SetAsideBrokenWidgets();
+
 // The plain widget of a window: every input and paint event becomes the window's message.
 class WndWidget : public QWidget {
 public:

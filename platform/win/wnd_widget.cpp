@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/base/widget_call.h"
 #include "platform/gdi/objects.h"
 #include "platform/msg/wnd.h"
 #include "platform/win/placement.h"
@@ -236,7 +237,9 @@ const platform::WindowWidgetSide& CWnd::WidgetSide() {
 }
 
 QWidget* CWnd::GetWidget() const {
-    return m_widget.data();
+    // A widget a failed allocation may have broken is not touched again.
+    QWidget* w = m_widget.data();
+    return platform::WidgetCall::IsBroken(w) ? nullptr : w;
 }
 
 CWnd* CWnd::FromWidget(const QWidget* widget) {
@@ -257,7 +260,10 @@ void CWnd::ReleaseWidget() {
     m_widget.clear();
     if (!w) return;
     if (platform::HandleOfWidget(w) == m_hWnd || !m_hWnd) platform::TagWidget(w, nullptr);
-    if (m_ownsWidget) {
+    if (platform::WidgetCall::IsBroken(w)) {
+        // Qt may crash on it: it is never deleted.
+        if (w->parentWidget()) w->setParent(nullptr);
+    } else if (m_ownsWidget) {
         w->hide();
         // Deferred: the widget may be the one whose signal or event is running now.
         w->deleteLater();

@@ -1,5 +1,7 @@
 #include "tests/app/failing_allocation.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -16,19 +18,28 @@ thread_local FailingAllocation* t_armed = nullptr;
 void FailingAllocation::Arm(long failAt, bool insideWidgetCalls) {
     m_failAt = failAt;
     m_insideWidgetCalls = insideWidgetCalls;
+    m_lasting = false;
+    m_short = false;
+    m_room = 0;
     m_leftArmingCall = false;
     m_counted = 0;
     m_failed = false;
     t_armed = this;
 }
 
+void FailingAllocation::ArmLasting(long failAt) {
+    Arm(failAt);
+    m_lasting = true;
+}
+
 void FailingAllocation::Disarm() {
     if (t_armed == this) t_armed = nullptr;
 }
 
-bool FailingAllocation::Fails() {
+bool FailingAllocation::Fails(std::size_t size) {
     FailingAllocation* hook = t_armed;
     if (!hook) return false;
+    if (hook->m_short) return static_cast<long long>(size) > hook->m_room;
     const bool inside = platform::WidgetCall::Inside();
     if (!hook->m_insideWidgetCalls) {
         if (inside) return false;
@@ -41,7 +52,18 @@ bool FailingAllocation::Fails() {
     }
     if (hook->m_counted++ != hook->m_failAt) return false;
     hook->m_failed = true;
+    hook->m_short = hook->m_lasting;
     return true;
+}
+
+void FailingAllocation::Took(void* p) {
+    if (FailingAllocation* hook = t_armed; hook && hook->m_short)
+        hook->m_room -= static_cast<long long>(malloc_usable_size(p));
+}
+
+void FailingAllocation::Freed(void* p) {
+    if (FailingAllocation* hook = t_armed; hook && hook->m_short && p)
+        hook->m_room += static_cast<long long>(malloc_usable_size(p));
 }
 
 }  // namespace testing_support
@@ -50,18 +72,31 @@ bool FailingAllocation::Fails() {
 
 namespace {
 
+using testing_support::FailingAllocation;
+
 void* Allocate(std::size_t size) {
-    if (testing_support::FailingAllocation::Fails()) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (FailingAllocation::Fails(size)) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) {
+        FailingAllocation::Took(p);
+        return p;
+    }
     throw std::bad_alloc();
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    if (testing_support::FailingAllocation::Fails()) throw std::bad_alloc();
+    if (FailingAllocation::Fails(size)) throw std::bad_alloc();
     const std::size_t a = static_cast<std::size_t>(align);
     const std::size_t rounded = ((size ? size : 1) + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded)) return p;
+    if (void* p = std::aligned_alloc(a, rounded)) {
+        FailingAllocation::Took(p);
+        return p;
+    }
     throw std::bad_alloc();
+}
+
+void Free(void* p) {
+    FailingAllocation::Freed(p);
+    std::free(p);
 }
 
 }  // namespace
@@ -107,40 +142,40 @@ void* operator new[](std::size_t size, std::align_val_t align, const std::nothro
     }
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Free(p);
 }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Free(p);
 }
 
 #endif

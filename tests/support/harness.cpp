@@ -46,6 +46,13 @@ ModalScript& ModalScript::ExpectMessage(const CString& text, int answer) {
     return *this;
 }
 
+ModalScript& ModalScript::ExpectMessage(std::function<bool(const CString&)> matches, int answer) {
+    Step step{true, CString(), answer, 0, nullptr};
+    step.matches = std::move(matches);
+    m_steps.push_back(std::move(step));
+    return *this;
+}
+
 ModalScript& ModalScript::ExpectDialog(UINT templateId, DialogAction action) {
     m_steps.push_back({false, CString(), 0, templateId, std::move(action)});
     return *this;
@@ -182,7 +189,10 @@ int ModalScript::RunPrintDialog(CPrintDialog& dialog) {
 
 int ModalScript::RunMessageBox(CWnd*, const CString& text, const CString&, UINT type) {
     m_shown.push_back(text);
-    if (m_steps.empty() || !m_steps.front().message || !(m_steps.front().text == text)) {
+    const auto expected = [&text](const Step& step) {
+        return step.matches ? step.matches(text) : step.text == text;
+    };
+    if (m_steps.empty() || !m_steps.front().message || !expected(m_steps.front())) {
         ADD_FAILURE() << "Unexpected message box: \"" << text.GetString() << "\""
                       << (m_steps.empty()           ? ""
                           : m_steps.front().message ? " (expected a different message)"

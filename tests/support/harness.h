@@ -37,6 +37,8 @@ public:
     // A plain message box with exactly this text, or a dialog with a static of exactly this text;
     // `answer` is the button pressed (the box's result, or the dialog's control of that id).
     ModalScript& ExpectMessage(const CString& text, int answer);
+    // A plain message box whose text `matches` takes, for a test that learns its words only after.
+    ModalScript& ExpectMessage(std::function<bool(const CString&)> matches, int answer);
     // A dialog built from this template; the action fills fields and must press a button that ends
     // it.
     ModalScript& ExpectDialog(UINT templateId, DialogAction action);
@@ -98,6 +100,7 @@ private:
         std::function<int(QDialog&)> qtDialog = nullptr;
         std::function<UINT(CMenu&)> menu = nullptr;
         std::function<void()> printLook = nullptr;
+        std::function<bool(const CString&)> matches = nullptr;
     };
     std::deque<Step> m_steps;
     std::vector<CString> m_shown;
