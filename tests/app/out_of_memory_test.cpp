@@ -532,6 +532,10 @@ struct EndingCase {
     void (*setUp)(CommandEnds&);
     // The command as a user gives it; with a hook, armed for it at `failAt`.
     void (*run)(CommandEnds&, FailingAllocation* hook, long failAt, bool insideWidgetCalls);
+    // This case tries every `shards`th allocation from `shard` on, so that a long sweep runs as
+    // several tests side by side.
+    int shard = 0;
+    int shards = 1;
 };
 
 void PrintTo(const EndingCase& c, std::ostream* out) {
@@ -633,13 +637,11 @@ TEST_P(CommandEnds, AtEachAllocationWithAWholeRecoveryCopy) {
     ASSERT_GT(count, 0);
     End();
 
-    // Then the failures, each in a program started for it: all those inside Qt's tree, and of
-    // the others every few, enough to reach each step of the command, for a program start is
-    // dear (the imports' own failures are each tried above).
-    const long step = c.insideWidgetCalls ? 1 : std::max(1L, count / 48);
+    // Then the failures, each in a program started for it (the imports' own failures are each
+    // tried above).
     const auto started = std::chrono::steady_clock::now();
     int tries = 0, ended = 0;
-    for (long failAt = 0; failAt < count; failAt += step) {
+    for (long failAt = c.shard; failAt < count; failAt += c.shards) {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
         ++tries;
         QFile::remove(recovery.ToQString());
@@ -740,14 +742,18 @@ void SingleImportOfSmall(CommandEnds& t, FailingAllocation* hook, long failAt, b
 INSTANTIATE_TEST_SUITE_P(
     , CommandEnds,
     testing::Values(
-        EndingCase{"NewProject", false, false, &SavedProject, &NewProject},
+        EndingCase{"NewProject1", false, false, &SavedProject, &NewProject, 0, 2},
+        EndingCase{"NewProject2", false, false, &SavedProject, &NewProject, 1, 2},
         EndingCase{"NewProjectInsideQt", true, false, &SavedProject, &NewProject},
         EndingCase{"AddToProject", false, false, &OnePlot, &AddToProject},
         EndingCase{"AddToProjectInsideQt", true, false, &OnePlot, &AddToProject},
         EndingCase{"UpdateSavedGraph", false, false, &FittedSavedGraph, &AddToProject},
         EndingCase{"UpdateSavedGraphInsideQt", true, false, &FittedSavedGraph, &AddToProject},
         EndingCase{"LinearFit", false, false, &OnePlot, &FitLine},
-        EndingCase{"Delete", false, false, &SavedProject, &DeleteBase},
+        EndingCase{"Delete1", false, false, &SavedProject, &DeleteBase, 0, 4},
+        EndingCase{"Delete2", false, false, &SavedProject, &DeleteBase, 1, 4},
+        EndingCase{"Delete3", false, false, &SavedProject, &DeleteBase, 2, 4},
+        EndingCase{"Delete4", false, false, &SavedProject, &DeleteBase, 3, 4},
         EndingCase{"DeleteInsideQt", true, false, &SavedProject, &DeleteBase},
         EndingCase{"SingleImportInsideQt", true, true, &SavedProject, &SingleImportOfSmall},
         EndingCase{"FirstImportInsideQt", true, false, &NothingYet, &ImportSmall}),
