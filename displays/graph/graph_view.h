@@ -302,7 +302,9 @@ public:
     struct ReadoutStruct {
         enum Kind : BYTE { kNothing, kComment, kStatistics, kArea };
         Kind kind = kNothing;
-        const CDataTreeBrench* dataSet = nullptr;  // a plotted set, found again by id too
+        // The set it tells of, and its id: a set made where a removed one was is not taken
+        // for it.
+        const CDataTreeBrench* dataSet = nullptr;
         DWORD id = 0;
         int first = -1, last = -1;  // the stretch measured; -1 the whole set
     };
