@@ -663,7 +663,7 @@ void CGraphView::PlotAllData(int p) {
     SetDataSetShown(ds, TRUE);
     if (m_barGraph) LayoutBars();
     UpdateAxisCaptions(p);
-    SetReadoutText(ReadoutComment(*ds));
+    SetReadout({ReadoutStruct::kComment, ds, ds->m_id});
     PlaceAnnotations();
 }
 
@@ -812,7 +812,7 @@ void CGraphView::RefreshGraph(BOOL clearAll) {
 
     if (m_frame) m_frame->m_readoutText.Empty();
     EnableGraphCommands(FALSE);
-    SetReadoutText("");
+    SetReadout({});
 }
 
 void CGraphView::SetTimerOrReport(UINT_PTR id, UINT period, BYTE& running) {

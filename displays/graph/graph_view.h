@@ -297,7 +297,20 @@ public:
                                              double intervalSeconds, WORD timeMode) {
         return graph_axis::SampleToDateTime(sample, start, intervalSeconds, timeMode);
     }
-    void SetReadoutText(const CString& text);
+    // What the read-out bar's analysis line tells of. It is said again in the units the scales
+    // read whenever they are applied again, so that no number stays in a unit not chosen.
+    struct ReadoutStruct {
+        enum Kind : BYTE { kNothing, kComment, kStatistics, kArea };
+        Kind kind = kNothing;
+        // The set it tells of, and its id: a set made where a removed one was is not taken
+        // for it.
+        const CDataTreeBrench* dataSet = nullptr;
+        DWORD id = 0;
+        int first = -1, last = -1;  // the stretch measured; -1 the whole set
+    };
+    void SetReadout(const ReadoutStruct& readout);
+    // Both lines of the read-out bar again, in the units the scales read now.
+    void RefreshReadout();
     void UpdateAxisCaptions(int position);
     void UpdatePlotCaption(DWORD dataSetId);
     // The X axis of a Y vs X graph: labels and caption in the X set's shown unit.
@@ -443,6 +456,8 @@ private:
     CMainFrame* MainFrame() const;
     // A data set's text for the read-out; a fit's equation in the units the graph shows.
     CString ReadoutComment(const CDataTreeBrench& dataSet) const;
+    // The text of what the analysis line tells of; empty once its set is no longer plotted.
+    CString ReadoutText(const ReadoutStruct& readout) const;
     const GraphLinesInfoStruct& LineRow(int position) const;
     CDispatchDriver PlotItem(int position) const;  // 0-based
     CDispatchDriver AxisItem(int axis) const;      // 1-based, 1 the X axis
@@ -492,4 +507,5 @@ private:
     CVarnelDoc* m_doc = nullptr;
     CGraphFrame* m_frame = nullptr;
     Written m_written[kMaxPlots];
+    ReadoutStruct m_readout;
 };

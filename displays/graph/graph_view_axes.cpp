@@ -285,8 +285,35 @@ void CGraphView::ApplyGraphSettings() {
 
 // ---- services ----
 
-void CGraphView::SetReadoutText(const CString& text) {
-    if (m_frame) m_frame->SetReadoutText(text);
+void CGraphView::SetReadout(const ReadoutStruct& readout) {
+    m_readout = readout;
+    if (m_frame) m_frame->SetReadoutText(ReadoutText(readout));
+}
+
+CString CGraphView::ReadoutText(const ReadoutStruct& r) const {
+    for (int p = 0; p < m_plotCount; ++p) {
+        const CDataTreeBrench* ds = m_plots[p].dataSet;
+        if (!ds || ds != r.dataSet || ds->m_id != r.id || ds->IsExperiment()) continue;
+        switch (r.kind) {
+            case ReadoutStruct::kComment:
+                return ReadoutComment(*ds);
+            case ReadoutStruct::kStatistics:
+                return ds->GetStatisticsText(PlotUnits(p), r.first, r.last);
+            case ReadoutStruct::kArea:
+                return ds->GetAreaText(PlotUnits(p), r.first, r.last, nullptr);
+            case ReadoutStruct::kNothing:
+                break;
+        }
+    }
+    return CString();
+}
+
+void CGraphView::RefreshReadout() {
+    // The cursors' line follows them; the analysis line goes on telling what it told, which
+    // need not be theirs (statistics, the equation of a fit just drawn).
+    const ReadoutStruct shown = m_readout;
+    if (m_cursorCount > 0) UpdateCursorReadout();
+    SetReadout(shown);
 }
 
 namespace {
@@ -342,7 +369,7 @@ void CGraphView::UpdateAxisCaptions(int position) {
         axis.SetString(DISPID_CAPTION, caption);
     }
     if (position < 0) UpdateXSetAxis();
-    if (m_cursorCount > 0) UpdateCursorReadout();
+    RefreshReadout();
 }
 
 void CGraphView::UpdateXSetAxis() {

@@ -176,7 +176,8 @@ void CGraphView::UpdateCursorReadout() {
         xCaption = CString::Formatted("(%s)", xUnits.text.GetString());
     }
 
-    CString line, slope, analysis;
+    CString line, slope;
+    ReadoutStruct analysis;
     const RateInfoStruct ri = RateInfo(ds->m_rateCode);
     if (m_cursorCount == 1) {
         if (time) {
@@ -225,8 +226,8 @@ void CGraphView::UpdateCursorReadout() {
         }
         if (m_areaMode && !yVsX && InRange(a.index, count) && InRange(b.index, count)) {
             ShadeArea(*ds->m_x, *ds->m_y, a.index, b.index, n);
-            analysis = ds->GetAreaText(yUnits, static_cast<int>(a.index), static_cast<int>(b.index),
-                                       nullptr);
+            analysis = {ReadoutStruct::kArea, ds, ds->m_id, static_cast<int>(a.index),
+                        static_cast<int>(b.index)};
         }
     } else {
         return;
@@ -249,7 +250,7 @@ void CGraphView::UpdateCursorReadout() {
             }
         }
         if (m_frame) m_frame->SetPositionText(main);
-        analysis = ReadoutComment(*ds);
+        analysis = {ReadoutStruct::kComment, ds, ds->m_id};
     }
-    SetReadoutText(analysis);
+    SetReadout(analysis);
 }

@@ -75,7 +75,7 @@ void CGraphView::OnArea() {
     if (m_areaMode) {
         m_areaMode = 0;
         if (main) main->m_areaModeOn = 0;
-        SetReadoutText("");
+        SetReadout({});
         ClearToolAnnotations();
         HideCursors();
         PlaceAnnotations();

@@ -307,5 +307,5 @@ void CGraphView::OnStatistics() {
     if (n < 1 || n > m_plotCount || n > kMaxPlots) return;
     const CDataTreeBrench* ds = m_plots[n - 1].dataSet;
     if (!ds || ds->IsExperiment()) return;
-    SetReadoutText(ds->GetStatisticsText(PlotUnits(n - 1), first, last));
+    SetReadout({ReadoutStruct::kStatistics, ds, ds->m_id, first, last});
 }

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
+#include <numeric>
 
 #include "RES/commands.h"
 #include "RES/dialogs/graph_format.h"
@@ -1214,6 +1216,209 @@ TEST_F(OneScale, AFitOfAFileInAnotherUnitReadsInTheChosenUnitInYVersusX) {
     ASSERT_NO_FATAL_FAILURE(yVersusFile());
     expectLine(graph->GetFrame()->m_readoutText, slope * 1.8, intercept * 1.8 + 32);
 }
+
+// ---- the read-out bar under a change of units
+
+// What the read-out bar shows of a run's Temperature (or, the last, of a file beside it).
+enum class Readout {
+    kFit,  // a fit's equation, no cursor shown
+    kStatistics,
+    kStatisticsBetweenCursors,
+    kArea,
+    kAreaLeftByItsCursors,  // the cursors hidden since
+    kSlope,
+    kBar,                   // the bar under a cursor
+    kFitOfAFileBesideARun,  // made of the file in °F alone, the run added since
+};
+
+struct ReadoutCase {
+    const char* name;
+    Readout shows;
+};
+
+void PrintTo(const ReadoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadoutUnits : public RunBesideFile, public testing::WithParamInterface<ReadoutCase> {
+protected:
+    void SetUp() override {
+        withPressure = false;
+        RunBesideFile::SetUp();
+    }
+    // The line of the read-out bar a user sees: the analysis line while it has a text, else the
+    // main line.
+    CString Seen() const {
+        CGraphInfoBar& bar = graph->GetFrame()->GetInfoBar();
+        return bar.m_readout.IsWindowVisible() ? bar.m_readout.GetWindowText()
+                                               : bar.m_position.GetWindowText();
+    }
+    LONG CursorIndex(LONG cursor) const {
+        return graph->GetGraph().GetCursors().Item(cursor).GetLong(6);
+    }
+    void UseGraphCommand(UINT id) {
+        ASSERT_TRUE(testing_support::UseCommand(*graph->GetFrame(), id));
+    }
+    void Choose(UINT id) { ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, id)); }
+
+    void Show(Readout shows) {
+        if (shows == Readout::kFitOfAFileBesideARun) {
+            celsius = kFileCelsius;
+            for (size_t i = 0; i < celsius.size(); ++i)
+                seconds.push_back(0.02 * static_cast<double>(i));
+            ASSERT_NO_FATAL_FAILURE(Import("F.csv", kFahrenheitFile));
+            ASSERT_NO_FATAL_FAILURE(Choose(ID_LINEAR_FIT));
+            // Alone, the file's curve reads in its own unit; the run turns its scale to °C.
+            ExpectReadIn(shows, 1);
+            ASSERT_NO_FATAL_FAILURE(Run());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Run());
+            celsius = *SetOf(0)->m_y;
+            for (double x : *SetOf(0)->m_x)
+                seconds.push_back(0.02 * x);
+        }
+        ASSERT_GE(celsius.size(), 3u);
+        first = 0;
+        last = static_cast<LONG>(celsius.size()) - 1;
+        switch (shows) {
+            case Readout::kFit:
+                ASSERT_NO_FATAL_FAILURE(Choose(ID_LINEAR_FIT));
+                break;
+            case Readout::kStatistics:
+                ASSERT_NO_FATAL_FAILURE(Choose(ID_STATISTICS));
+                break;
+            case Readout::kStatisticsBetweenCursors:
+                ASSERT_NO_FATAL_FAILURE(UseGraphCommand(ID_GV_DISPLAY_CURSOR));
+                ASSERT_NO_FATAL_FAILURE(UseGraphCommand(ID_GV_SECOND_CURSOR));
+                ASSERT_NO_FATAL_FAILURE(Choose(ID_STATISTICS));
+                first = CursorIndex(2), last = CursorIndex(3);
+                break;
+            case Readout::kArea:
+            case Readout::kAreaLeftByItsCursors:
+                ASSERT_NO_FATAL_FAILURE(Choose(ID_AREA));
+                first = CursorIndex(2), last = CursorIndex(3);
+                if (shows == Readout::kAreaLeftByItsCursors) {
+                    ASSERT_NO_FATAL_FAILURE(UseGraphCommand(ID_GV_DISPLAY_CURSOR));
+                    ASSERT_EQ(graph->m_cursorCount, 0);
+                }
+                break;
+            case Readout::kSlope:
+                ASSERT_NO_FATAL_FAILURE(Choose(ID_SLOPE));
+                first = CursorIndex(2);
+                break;
+            case Readout::kBar:
+                ASSERT_NO_FATAL_FAILURE(UseGraphCommand(ID_GV_BAR_GRAPH));
+                ASSERT_NO_FATAL_FAILURE(UseGraphCommand(ID_GV_DISPLAY_CURSOR));
+                first = CursorIndex(2);
+                break;
+            case Readout::kFitOfAFileBesideARun:
+                break;
+        }
+        if (first > last) std::swap(first, last);
+        ASSERT_LT(last, static_cast<LONG>(celsius.size()));
+    }
+
+    // The read-out tells of the curve in `unit`, as an independent computation gives it.
+    void ExpectReadIn(Readout shows, int unit) const {
+        const CString text = Seen();
+        SCOPED_TRACE(text.GetString());
+        const CString u = UnitText(SensorQuantity::Temperature, unit);
+        const auto in = [unit](double c) { return ConvertTemperatureValue(c, unit); };
+        const double factor = in(1) - in(0);
+        const auto from = celsius.begin() + first, to = celsius.begin() + last + 1;
+        switch (shows) {
+            case Readout::kFit:
+            case Readout::kFitOfAFileBesideARun: {
+                double st = 0, sy = 0, stt = 0, sty = 0;
+                const double n = static_cast<double>(celsius.size());
+                for (size_t i = 0; i < celsius.size(); ++i) {
+                    st += seconds[i], sy += celsius[i];
+                    stt += seconds[i] * seconds[i], sty += seconds[i] * celsius[i];
+                }
+                const double slope = (n * sty - st * sy) / (n * stt - st * st);
+                double a = NAN, b = NAN;
+                ASSERT_EQ(std::sscanf(text.GetString(), "f(x) = %lfX%lf", &a, &b), 2);
+                EXPECT_NEAR(a, slope * factor, 0.002);
+                EXPECT_NEAR(b, in((sy - slope * st) / n), 0.002);
+                break;
+            }
+            case Readout::kStatistics:
+            case Readout::kStatisticsBetweenCursors: {
+                double lo = NAN, hi = NAN, mean = NAN, deviation = NAN;
+                ASSERT_EQ(std::sscanf(text.GetString(),
+                                      "Min. = %lf, Max. = %lf, Average = %lf, Std. Dev. = %lf", &lo,
+                                      &hi, &mean, &deviation),
+                          4);
+                const double n = static_cast<double>(to - from);
+                const double m = std::accumulate(from, to, 0.0) / n;
+                double squares = 0;
+                for (auto c = from; c != to; ++c)
+                    squares += (*c - m) * (*c - m);
+                EXPECT_NEAR(lo, in(*std::min_element(from, to)), 0.01);
+                EXPECT_NEAR(hi, in(*std::max_element(from, to)), 0.01);
+                EXPECT_NEAR(mean, in(m), 0.01);
+                EXPECT_NEAR(deviation, std::sqrt(squares / (n - 1)) * factor, 0.01);
+                break;
+            }
+            case Readout::kArea:
+            case Readout::kAreaLeftByItsCursors: {
+                // 0.02 s a sample, the first one's value not counted.
+                double area = 0;
+                for (auto c = from + 1; c != to; ++c)
+                    area += in(*c) * 0.02;
+                ASSERT_EQ(text.Find("Area = "), 0);
+                EXPECT_NEAR(std::atof(text.GetString() + 7), area, 0.01);
+                EXPECT_GE(text.Find("(" + u + "\xC2\xB7s)"), 0);
+                break;
+            }
+            case Readout::kSlope:
+            case Readout::kBar: {
+                const auto k = static_cast<size_t>(first);
+                const int y = text.Find("Y = ");
+                ASSERT_GE(y, 0);
+                EXPECT_NEAR(std::atof(text.GetString() + y + 4), in(celsius[k]), 0.001);
+                EXPECT_GE(text.Find("(" + u + ")"), y);
+                if (shows == Readout::kBar) break;
+                const int slope = text.Find("Slope = ");
+                ASSERT_GT(slope, y);
+                EXPECT_NEAR(
+                    std::atof(text.GetString() + slope + 8),
+                    (celsius[k + 1] - celsius[k - 1]) / (seconds[k + 1] - seconds[k - 1]) * factor,
+                    0.01);
+                EXPECT_GE(text.Find("(" + u + "/s)"), slope);
+                break;
+            }
+        }
+    }
+
+    // The curve read out, in °C, and the stretch of it measured (from the cursors).
+    std::vector<double> celsius, seconds;
+    LONG first = 0, last = 0;
+};
+
+// Whatever the read-out bar shows, each change of the unit settings says it again in the unit
+// chosen, with or without a cursor on the graph.
+TEST_P(ReadoutUnits, TheReadOutFollowsTheUnitChosen) {
+    const ReadoutCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Show(c.shows));
+    ExpectReadIn(c.shows, 0);
+    for (int unit : {1, 2, 0}) {
+        SCOPED_TRACE(UnitText(SensorQuantity::Temperature, unit).GetString());
+        ASSERT_NO_FATAL_FAILURE(ChooseTemperatureUnit(unit));
+        ExpectReadIn(c.shows, unit);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shown, ReadoutUnits,
+    testing::Values(ReadoutCase{"fit", Readout::kFit},
+                    ReadoutCase{"statistics", Readout::kStatistics},
+                    ReadoutCase{"statistics_between_cursors", Readout::kStatisticsBetweenCursors},
+                    ReadoutCase{"area", Readout::kArea},
+                    ReadoutCase{"area_left_by_its_cursors", Readout::kAreaLeftByItsCursors},
+                    ReadoutCase{"slope", Readout::kSlope}, ReadoutCase{"bar", Readout::kBar},
+                    ReadoutCase{"fit_of_a_file_beside_a_run", Readout::kFitOfAFileBesideARun}),
+    [](const testing::TestParamInfo<ReadoutCase>& info) { return std::string(info.param.name); });
 
 struct UnitChangeCase {
     SensorQuantity quantity;
