@@ -381,8 +381,16 @@ void CVarnelDoc::ImportCsv() {
         names.reserve(n);
         units.reserve(n);
         for (size_t c = 0; c < n; ++c) {
-            names.emplace_back(csv::ColumnName(file.header[c + 1]).c_str());
-            units.emplace_back(csv::ColumnUnit(file.header[c + 1]).c_str());
+            const std::string& heading = file.header[c + 1];
+            names.emplace_back(csv::ColumnName(heading).c_str());
+            units.emplace_back(csv::ColumnUnit(heading).c_str());
+            // A heading that names no unit ("CH1") names its data set: read as a unit alone, it
+            // left the set without a name in the data map, the table and the scale.
+            if (heading.find('(') == std::string::npos) {
+                names.back() = units.back();
+                names.back().Trim();
+                units.back().Empty();
+            }
         }
         std::vector<CDataTreeBrench*> added;
         added.reserve(n);

@@ -740,7 +740,7 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
          "Time (s)\tCount\tForce (N)\n0\t1,234\t2.5\n1\t12,500.5\t3\n",
          "",
          1,
-         {{"", "Count", {0, 1}, {1234, 12500.5}}, {"Force", "N", {0, 1}, {2.5, 3}}}},
+         {{"Count", "", {0, 1}, {1234, 12500.5}}, {"Force", "N", {0, 1}, {2.5, 3}}}},
         {"ambiguous.txt",
          "Time (s)\tA (V)\tB (V)\n0\t1,234\t1\n1\t2,500\t2\n",
          CString::Formatted(CVarnelDoc::kCsvAmbiguousCommaText, "A (V)", "1,234", size_t(2)),
@@ -756,7 +756,7 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
          CString::Formatted(CVarnelDoc::kCsvTimesNotNumbersText, "timestamp", "2026-12-13 10:00:00",
                             size_t(2)),
          0,
-         {{"", "value", {0, 1, 2}, {5, 6, 7}}}},
+         {{"value", "", {0, 1, 2}, {5, 6, 7}}}},
         {"dashes.csv", dashes, "", 1, {dashSet}},
         {"dashes 1252.csv", dashes1252, "", 1, {dashSet}},
         // Where "," is the decimal mark a "." may group thousands: the column tells, else the
@@ -794,7 +794,7 @@ TEST_F(CsvImportProgram, FilesFromOtherProgramsReadRightOrSayWhy) {
          "Vertical Units,V\r\nTIME,CH1\r\n-0.005,0.04\r\n-0.004996,0.08\r\n",
          CVarnelDoc::CsvSkippedText(1, 5) + " " + CVarnelDoc::kCsvStepText,
          0,
-         {{"", "CH1", {0, 1}, {0.04, 0.08}}}},
+         {{"CH1", "", {0, 1}, {0.04, 0.08}}}},
         {"logger table.dat",
          "\"TOA5\",\"CR1000\",\"1234\",\"Table1\"\r\n\"TIMESTAMP\",\"RECORD\",\"Temp_C\"\r\n"
          "\"TS\",\"RN\",\"Deg C\"\r\n\"\",\"\",\"Avg\"\r\n"
