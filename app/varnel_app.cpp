@@ -20,6 +20,7 @@
 #include "platform/activex/register.h"
 #include "platform/base/log.h"
 #include "platform/base/widget_call.h"
+#include "platform/gdi/painter_threads.h"
 #include "platform/msg/standard_ids.h"
 #include "platform/ui/modal_host.h"
 #include "platform/win/system.h"
@@ -72,7 +73,9 @@ BOOL CVarnelApp::InitInstance() {
     SetRegistryKey("Mercant Systems");
     LoadStdProfileSettings(4);
     add(IDR_MAINFRAME, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CVarnelView));
+    // What a shortage of memory must still do is made ready while there is room.
     m_reserve.Take(kRecoveryReserve);
+    platform::KeepPainterThreads();
     m_previousPrompt = GetUserPrompt();
     InstallUserPrompt(&m_prompt);
     m_mainFrame = MakeMainFrame();

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QThreadPool>
 #include <functional>
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/painter_threads.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "tests/support/core/address_space_limit.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -441,6 +445,27 @@ TEST(Gdi, OwnerDrawnItemsAreDrawnByTheSubclassingWindow) {
     ASSERT_EQ(combo.calls.size(), 1u);
     EXPECT_EQ(combo.calls[0].item, -1);
     dialog.DestroyWindow();
+}
+
+// Qt's painter hands the parts of a large fill to its thread pool and waits for them: with the
+// address space full, a pool thread that had to be started then never ran, and the window froze
+// before any allocation failed. The program keeps the threads from its start.
+TEST(PainterThreads, ALargeFillEndsWithTheAddressSpaceFull) {
+    if (!testing_support::kAllocationsMayFail)
+        GTEST_SKIP() << "the sanitizers' allocators reserve more than any limit";
+    EXPECT_EQ(platform::KeepPainterThreads(), QThreadPool::globalInstance()->maxThreadCount());
+    QImage image(4000, 4000, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        // No room for a thread's stack; a painter that waits for good ends the test program.
+        testing_support::AddressSpaceLimit full(4 << 20);
+        alarm(120);
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 4000, 4000, QColor(0, 0, 255, 128));
+        painter.end();
+        alarm(0);
+    }
+    EXPECT_EQ(image.pixelColor(3999, 3999).rgb(), QColor(127, 127, 255).rgb());
 }
 
 }  // namespace
