@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
@@ -39,6 +40,7 @@
 #include "models/varnel_file.h"
 #include "platform/activex/web_browser.h"
 #include "platform/base/exceptions.h"
+#include "tests/app/failing_allocation.h"
 #include "tests/support/core/address_space_limit.h"
 #include "tests/support/core/peak_memory.h"
 #include "tests/support/core/sim_port.h"
@@ -137,6 +139,30 @@ protected:
     }
 
     void Choose(UINT id) { testing_support::ChooseMenuCommand(*frame, id); }
+    // The file dialog answered with `path`, the address space held to `room` (over what is used
+    // then, or over `from`) from the step after the dialog on, until `limit` is reset: the
+    // dialog's own threads, which list its folder, never meet the limit.
+    void ExpectFileDialogThenLimit(const CString& path, rlim_t room,
+                                   std::optional<rlim_t> from = std::nullopt) {
+        limitRoom = room;
+        limitFrom = from;
+        modals.ExpectQtDialog([this, path](QDialog& d) {
+            auto* files = qobject_cast<QFileDialog*>(&d);
+            EXPECT_TRUE(files) << "not a file dialog";
+            if (!files) return int(QDialog::Rejected);
+            files->selectFile(path.ToQString());
+            testing_support::FailingAllocation::AtNextAllocationPastWidgetCalls(
+                [](void* self) {
+                    auto& t = *static_cast<BoundedReaders*>(self);
+                    if (t.limitFrom)
+                        t.limit.emplace(t.limitRoom, *t.limitFrom);
+                    else
+                        t.limit.emplace(t.limitRoom);
+                },
+                this);
+            return int(QDialog::Accepted);
+        });
+    }
 
     QWebEngineView* Web() const { return doc->m_htmlFormView->m_browser.Browser()->View(); }
     // The worksheet pane's text, once it holds `wanted`.
@@ -156,6 +182,9 @@ protected:
     CVarnelApp app;
     CMainFrame* frame = nullptr;
     CVarnelDoc* doc = nullptr;
+    std::optional<testing_support::AddressSpaceLimit> limit;
+    rlim_t limitRoom = 0;
+    std::optional<rlim_t> limitFrom;
 };
 
 TEST_F(BoundedReaders, RefuseWhatTheyCannotHoldAndChangeNothing) {
@@ -180,8 +209,13 @@ TEST_F(BoundedReaders, RefuseWhatTheyCannotHoldAndChangeNothing) {
         Choose(ID_FILE_OPEN);
     };
 
-    const auto importCsv = [this](const CString& path, Refusal refusal) {
-        modals.ExpectFileDialog(path);
+    // A room to read the next CSV file in, from past its file dialog on.
+    std::optional<rlim_t> csvRoom;
+    const auto importCsv = [this, &csvRoom](const CString& path, Refusal refusal) {
+        if (csvRoom)
+            ExpectFileDialogThenLimit(path, *csvRoom);
+        else
+            modals.ExpectFileDialog(path);
         if (refusal == Refusal::noMemory) modals.ExpectMessage(CVarnelDoc::kCsvNoMemoryText, IDOK);
         if (refusal == Refusal::tooLarge)
             modals.ExpectMessage(
@@ -373,11 +407,10 @@ TEST_F(BoundedReaders, RefuseWhatTheyCannotHoldAndChangeNothing) {
             SCOPED_TRACE(c.what);
             testing_support::LogCapture log("varnel.doc");
             const long long before = ResetPeakMemory();
-            {
-                std::optional<testing_support::AddressSpaceLimit> limit;
-                if (c.demand) limit.emplace(c.demand->room);
-                r.read(c.path, c.refusal);
-            }
+            if (c.demand) csvRoom = c.demand->room;
+            r.read(c.path, c.refusal);
+            csvRoom.reset();
+            limit.reset();
             EXPECT_LT(PeakMemory() - before, kMemorySlack);
             EXPECT_EQ(r.state(), left);
             if (c.demand) {
@@ -430,12 +463,10 @@ TEST_F(BoundedReaders, AnImportShortOfMemoryAtAnyStepIsTakenBackWhole) {
     for (rlim_t room = 0; !fitted && room <= 256u << 20; room += 1 << 20) {
         SCOPED_TRACE(room);
         testing_support::LogCapture log("varnel.doc");
-        modals.ExpectFileDialog(path);
+        ExpectFileDialogThenLimit(path, room, from);
         modals.ExpectMessage(CVarnelDoc::kCsvNoMemoryText, IDOK);
-        {
-            testing_support::AddressSpaceLimit limit(room, from);
-            Choose(ID_IMPORT_CSV);
-        }
+        Choose(ID_IMPORT_CSV);
+        limit.reset();
         if (doc->m_dataList.GetCount() > 3 && modals.Pending() == 1) {
             fitted = true;
             modals.ForgetPending();

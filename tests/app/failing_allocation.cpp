@@ -12,6 +12,8 @@ namespace testing_support {
 namespace {
 
 thread_local FailingAllocation* t_armed = nullptr;
+thread_local void (*t_pendingAct)(void*) = nullptr;
+thread_local void* t_pendingContext = nullptr;
 
 }  // namespace
 
@@ -36,7 +38,17 @@ void FailingAllocation::Disarm() {
     if (t_armed == this) t_armed = nullptr;
 }
 
+void FailingAllocation::AtNextAllocationPastWidgetCalls(void (*act)(void*), void* context) {
+    t_pendingAct = act;
+    t_pendingContext = context;
+}
+
 bool FailingAllocation::Fails(std::size_t size) {
+    if (t_pendingAct && !platform::WidgetCall::Inside()) {
+        const auto act = t_pendingAct;
+        t_pendingAct = nullptr;
+        act(t_pendingContext);
+    }
     FailingAllocation* hook = t_armed;
     if (!hook) return false;
     if (hook->m_short) return static_cast<long long>(size) > hook->m_room;

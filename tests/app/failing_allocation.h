@@ -37,6 +37,11 @@ public:
     long Counted() const { return m_counted; }
     bool Failed() const { return m_failed; }
 
+    // Runs `act(context)` once, at this thread's next allocation outside a marked call into Qt's
+    // widgets: a step armed from a dialog's answer begins once the dialog is gone, with what its
+    // caller does next, and the dialog's own threads never meet it.
+    static void AtNextAllocationPastWidgetCalls(void (*act)(void*), void* context);
+
     // Whether this allocation of `size` bytes is to fail; counts it.
     static bool Fails(std::size_t size);
     // What was allocated at `p`, or freed from there.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,10 @@ class LeftoverDrain : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every thread shares one heap: a thread's own heap is 64 MB of address space taken when it
+    // first allocates, which a test that holds the address space to some room cannot foresee.
+    // Set before the first thread, for the C library reads it once.
+    mallopt(M_ARENA_MAX, 1);
     testing_support::UseOwnTempFolder();
     media::KeepMediaThreads();
     // The worksheet browser shares its drawing contexts: set before Qt starts.
