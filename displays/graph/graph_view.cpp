@@ -318,7 +318,10 @@ SHORT CGraphView::AddPlot(CDataTreeBrench* ds, WORD channel, BOOL force, BOOL& a
 
     if (const int share = SharedAxisPlot(ds, m_plotCount); share >= 0)
         linkTo = static_cast<SHORT>(share);
-    if (m_plotCount >= kMaxPlots) return 0;
+    if (m_plotCount >= kMaxPlots) {
+        NoteNoRoom(ds);
+        return 0;
+    }
 
     SetPlayEnabled(TRUE);
     if (CMainFrame* main = MainFrame()) main->SetCommandEnabled(ID_VIDEO_PLAY, TRUE);
@@ -827,7 +830,53 @@ void CGraphView::SetTimerOrReport(UINT_PTR id, UINT period, BYTE& running) {
     PostMessage(UM_TIMER_FAILED);
 }
 
+void CGraphView::NoteNoRoom(const CDataTreeBrench* ds) {
+    if (!ds || std::find(m_noRoom.begin(), m_noRoom.end(), ds->m_id) != m_noRoom.end()) return;
+    m_noRoom.push_back(ds->m_id);
+    // Posted, the box comes once the command is done, naming all it left off; and never from
+    // inside the logger's timer handler that starts a run. Under the box's modal loop the
+    // timers keep firing, so a run records on behind it; the status bar would not do, as the
+    // logger's progress texts write over it.
+    if (!m_noRoomPosted) m_noRoomPosted = PostMessage(UM_NO_ROOM) != FALSE;
+    if (!m_noRoomPosted) qCWarning(lcGraph) << "no room on the graph for" << ds->m_name.GetString();
+}
+
+CString CGraphView::NoRoomText(const std::vector<CString>& names) {
+    constexpr size_t kNamed = 3;
+    CString list;
+    for (size_t i = 0; i < names.size() && i < kNamed; ++i)
+        list += CString(i ? ", " : "") + names[i];
+    if (names.size() > kNamed) list += CString::Formatted(" and %zu more", names.size() - kNamed);
+    return CString::Formatted(names.size() == 1
+                                  ? "The graph shows %d curves at most: %s is in the data map but "
+                                    "not on the graph. Untick a curve there to make room for it."
+                                  : "The graph shows %d curves at most: %s are in the data map but "
+                                    "not on the graph. Untick curves there to make room for them.",
+                              kMaxPlots, list.GetString());
+}
+
+void CGraphView::TellNoRoom() {
+    m_noRoomPosted = false;
+    std::vector<DWORD> ids;
+    ids.swap(m_noRoom);
+    if (!m_doc) return;
+    std::vector<CString> names;
+    for (DWORD id : ids) {
+        const CDataTreeBrench* d = m_doc->m_dataList.FindById(id);
+        // Taken back with its import, or shown since: nothing to tell of it.
+        if (!d || d->IsExperiment() || FindPlotByDataSet(id) >= 0) continue;
+        const CString experiment = m_doc->m_dataList.GetExperimentName(id);
+        names.push_back("\"" + (experiment.IsEmpty() ? CString() : experiment + " : ") + d->m_name +
+                        "\"");
+    }
+    if (!names.empty()) ShowMessage(NoRoomText(names), 0);
+}
+
 LRESULT CGraphView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == UM_NO_ROOM) {
+        TellNoRoom();
+        return 0;
+    }
     if (msg == UM_TIMER_FAILED) {
         ::MessageBox(this, "SetTimer failed", "Error", MB_OK | MB_ICONSTOP);
         return 0;

@@ -31,6 +31,8 @@ public:
     static constexpr UINT kScrollPeriod = 100;
     // Posted by a run start whose launch plots miss a sensor: the box waits for the loop.
     static constexpr UINT UM_MISSING_SENSORS = WM_APP + 0x182;
+    // Posted by the first data set a command could not plot for want of room.
+    static constexpr UINT UM_NO_ROOM = WM_APP + 0x183;
 
     CGraphView();
     ~CGraphView() override;
@@ -44,7 +46,9 @@ public:
 
     // ---- plots ----
     // The plot position of the data set, or a refusal told by `added` left clear (0 in bar-graph
-    // mode or with 8 plots shown, the plot count when single-axis mode refuses it).
+    // mode or with 8 plots shown, the plot count when single-axis mode refuses it). A data set
+    // refused for want of room is named to the user once the command is done, with every other
+    // one the command could not plot.
     SHORT AddPlot(CDataTreeBrench* dataSet, WORD channel, BOOL force, BOOL& added,
                   BOOL keepSettings, SHORT linkTo);
     int FindTemperaturePlot() const;
@@ -332,6 +336,8 @@ public:
     void LoadGraphStyle(const char* fileName);
     void ResetPlotSettings();
     int ShowDataSet(CDataTreeBrench* dataSet);
+    // What the user is told of data sets left off a full graph; each name is quoted already.
+    static CString NoRoomText(const std::vector<CString>& names);
     void ShowExperiment(DWORD graphItem);
     void ShowSavedGraph(DWORD graphItem) { ShowExperiment(graphItem); }
     // Single-axis mode restores a saved plot only beside one of the same kind.
@@ -488,6 +494,10 @@ private:
     void ClearControl();
     void ForgetWritten();
     void SetTimerOrReport(UINT_PTR id, UINT period, BYTE& running);
+    // A data set refused for want of room, told of when UM_NO_ROOM comes.
+    void NoteNoRoom(const CDataTreeBrench* dataSet);
+    // Names those noted that are in the project and still off the graph.
+    void TellNoRoom();
     CString YFormat(int decimals) const;
 
     void BindControlEvents();
@@ -508,4 +518,6 @@ private:
     CGraphFrame* m_frame = nullptr;
     Written m_written[kMaxPlots];
     ReadoutStruct m_readout;
+    std::vector<DWORD> m_noRoom;  // ids of the data sets refused since the last tell
+    bool m_noRoomPosted = false;
 };

@@ -119,6 +119,8 @@ int CGraphView::ShowDataSet(CDataTreeBrench* ds) {
     if (m_barGraph && m_plotCount >= 1) RefreshGraph(TRUE);
     BOOL added = FALSE;
     const SHORT pos = AddPlot(ds, ds->m_originCode, TRUE, added, FALSE, -1);
+    // A refusal's position is another set's plot.
+    if (FindPlotByDataSet(ds->m_id) != pos) return -1;
     PlotAllData(pos);
     if (CTableView* table = added && m_doc ? m_doc->GetTableView() : nullptr) {
         table->AddDataSetColumns(ds);

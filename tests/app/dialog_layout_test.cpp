@@ -438,6 +438,12 @@ protected:
             CMsgDialog d(text, MSG_SET_OK, frame);
             CheckDialog("Message - " + text.Left(24), d);
         }
+        // Curves a full graph left off, named three with the rest counted.
+        {
+            const CString name = "\"Pendulum trial 12.csv : Angular acceleration\"";
+            CMsgDialog d(CGraphView::NoRoomText({name, name, name, name, name}), MSG_SET_OK, frame);
+            CheckDialog("Message - no room on the graph", d);
+        }
         {
             CCSVsettingDialog d(frame);
             CheckDialog("Export file settings", d);

@@ -121,7 +121,7 @@ TEST_F(LinearFitProgram, TheMenuAndToolbarCommandFitsTheStretchBetweenTheCursors
     EXPECT_EQ(Fits().size(), 2u);
 }
 
-TEST_F(LinearFitProgram, AFullGraphLeavesTheLineToTheProjectAndTheTable) {
+TEST_F(LinearFitProgram, AFullGraphLeavesTheLineToTheProjectAndTheTableAndSaysSo) {
     CDataTreeBrench* first = nullptr;
     for (int k = 0; k < CGraphView::kMaxPlots; ++k) {
         CDataTreeBrench* set = Import("Input", 12, k + 1, 0);
@@ -134,7 +134,10 @@ TEST_F(LinearFitProgram, AFullGraphLeavesTheLineToTheProjectAndTheTable) {
     table->AddDataSetColumns(first);
     PlaceCursors(2, 7);
 
+    modals.ExpectMessage(CGraphView::NoRoomText({"\"Linear fit : Linear(Import 1 - Input)\""}),
+                         IDOK);
     ASSERT_TRUE(testing_support::UseCommand(*frame, ID_LINEAR_FIT));
+    EXPECT_EQ(modals.Pending(), 0u);
 
     ASSERT_EQ(Fits().size(), 1u);
     CDataTreeBrench* fit = Fits()[0];

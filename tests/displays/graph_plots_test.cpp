@@ -27,6 +27,48 @@ TEST_F(GraphViewTest, AddPlotRefusesByResultAndLeavesTheAddedFlagClear) {
     EXPECT_EQ(ControlPlots(), 8);
 }
 
+TEST_F(GraphViewTest, SetsLeftOffAFullGraphAreNamedOnceWhenTheCommandIsDone) {
+    for (int i = 0; i < CGraphView::kMaxPlots; ++i)
+        Add(AddSet({double(i)}));
+    std::vector<CDataTreeBrench*> more;
+    for (const char* name : {"Ninth", "Tenth", "Eleventh", "Gone"}) {
+        SetFields f;
+        f.name = name;
+        more.push_back(AddSet(f, {1, 2}));
+        EXPECT_EQ(Add(more.back()), 0);
+    }
+    EXPECT_EQ(Add(more[0]), 0) << "asked for twice";
+    // Before the loop comes round: one set is taken back, another shown in a place made for it.
+    doc.m_dataList.Remove(more[3]->m_id);
+    view.RemovePlot(view.m_plots[0].dataSet->m_id, 0);
+    BOOL added = FALSE;
+    Add(more[1], &added);
+    ASSERT_TRUE(added);
+
+    modals.ExpectMessage(
+        "The graph shows 8 curves at most: \"Run 1 : Ninth\", \"Run 1 : "
+        "Eleventh\" are in the data map but not on the graph. Untick curves "
+        "there to make room for them.",
+        IDOK);
+    clock.RunPending();
+    EXPECT_EQ(modals.Pending(), 0u);
+    clock.RunPending();  // told once
+
+    // The next command's refusal is told of by itself.
+    EXPECT_EQ(Add(more[2]), 0);
+    modals.ExpectMessage(CGraphView::NoRoomText({"\"Run 1 : Eleventh\""}), IDOK);
+    clock.RunPending();
+    EXPECT_EQ(modals.Pending(), 0u);
+
+    // One name, and a long list with three named.
+    EXPECT_EQ(CGraphView::NoRoomText({"\"A : a\""}),
+              "The graph shows 8 curves at most: \"A : a\" is in the data map but not on the "
+              "graph. Untick a curve there to make room for it.");
+    EXPECT_EQ(CGraphView::NoRoomText({"1", "2", "3", "4", "5"}),
+              "The graph shows 8 curves at most: 1, 2, 3 and 2 more are in the data map but not "
+              "on the graph. Untick curves there to make room for them.");
+}
+
 TEST_F(GraphViewTest, ABarGraphTakesOneDataSet) {
     view.m_barGraph = 1;
     BOOL added = FALSE;
