@@ -12,35 +12,44 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include "RES/commands.h"
+#include "RES/dialogs/launch_settings.h"
 #include "RES/dialogs/print_selection.h"
 #include "app/main_frame.h"
 #include "app/varnel_app.h"
 #include "app/varnel_doc.h"
 #include "experiment/html_doc_view.h"
+#include "experiment/launch_settings_dialog.h"
 #include "logger/dorvik.h"
 #include "logger/settings.h"
+#include "platform/msg/message_loop.h"
 #include "platform/msg/standard_ids.h"
+#include "tests/app/failing_allocation.h"
 #include "tests/app/x_session.h"
+#include "tests/support/core/logger_link.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
 #include "tests/support/user_commands.h"
 #include "tools/dorvik-sim/basic_model.h"
+#include "tools/dorvik-sim/qk_model.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << r.x() << ", " << r.y() << " " << r.width() << " x " << r.height();
@@ -208,10 +217,13 @@ QRect Settled(const QWidget* w) {
 void DragTo(QWidget* w, const QPoint& at) {
     AskWindowManager(w, [&](xcb_connection_t* c, xcb_client_message_event_t& e) {
         e.type = Atom(c, "_NET_MOVERESIZE_WINDOW");
-        // North-west gravity (the position is the frame's), x and y only, from a pager.
-        e.data.data32[0] = 1u | (0x3u << 8) | (2u << 12);
+        // North-west gravity (the position is the frame's), from a pager. The size it has goes
+        // with it: fluxbox takes the frame's for the window's when none is given.
+        e.data.data32[0] = 1u | (0xfu << 8) | (2u << 12);
         e.data.data32[1] = uint32_t(at.x());
         e.data.data32[2] = uint32_t(at.y());
+        e.data.data32[3] = uint32_t(w->width());
+        e.data.data32[4] = uint32_t(w->height());
     });
 }
 
@@ -304,19 +316,26 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
     // Maximised and restored by the program, and by the title bar's button: a request to the
     // window manager, which may size the window before it says what state it is in. A click may
     // come a while after the move, or at once.
+    // A window as tall as the work area is moved by its title bar, as a user drags it: a
+    // maximise soon after keeps that place too, though it is as tall as the window manager's.
     const struct {
         const char* name;
         bool byTitleBar;
         int msAfterMove;
-    } ways[] = {{"by the title bar", true, 500},
-                {"by the title bar 100 ms after the move", true, 100},
-                {"by the program", false, 0}};
+        bool fullHeight;
+    } ways[] = {{"by the title bar", true, 500, false},
+                {"by the title bar 100 ms after the move", true, 100, false},
+                {"as tall as the work area, by the title bar 100 ms after a drag", true, 100, true},
+                {"by the program", false, 0, false}};
     for (int i = 0; i < int(std::size(ways)); ++i) {
         SCOPED_TRACE(ways[i].name);
         // A place of its own for each way, so that the one before cannot pass for it.
-        const QRect moved(area.left() + 50 + 40 * i, area.top() + 40 + 30 * i,
-                          std::min(area.width() - 60 - 40 * i, 560),
-                          std::min(area.height() - 50 - 30 * i, 400));
+        const QRect moved = ways[i].fullHeight
+                                ? QRect(area.left() + 50 + 40 * i, area.top(),
+                                        std::min(area.width() - 160 - 40 * i, 560), area.height())
+                                : QRect(area.left() + 50 + 40 * i, area.top() + 40 + 30 * i,
+                                        std::min(area.width() - 60 - 40 * i, 560),
+                                        std::min(area.height() - 50 - 30 * i, 400));
         const bool byKey = std::string(GetParam()) == "fluxbox";
         // The key goes to the window that has the keyboard.
         auto takeKeyboard = [](QWidget* w) {
@@ -362,7 +381,16 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
             }
             const QSize border = w->frameGeometry().size() - w->size();
             w->resize(moved.size() - border);
-            w->move(moved.topLeft());
+            if (ways[i].fullHeight) {
+                const QRect before = moved.translated(100, 0);
+                w->move(before.topLeft());
+                EXPECT_EQ(FrameOnceAt(app, before), before);
+                // It stands there a while before the drag.
+                EXPECT_EQ(Settled(w), before);
+                DragTo(w, moved.topLeft());
+            } else {
+                w->move(moved.topLeft());
+            }
             EXPECT_EQ(FrameOnceAt(app, moved), moved);
             maximise(w, true);
             EXPECT_TRUE(QTest::qWaitFor(
@@ -551,49 +579,84 @@ TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
     ASSERT_FALSE(shown.isEmpty());
     const QPoint off = shown.center() - main.center();
     EXPECT_LE(std::abs(off.x()), 2) << shown.x() << ", " << shown.y();
-    EXPECT_LE(std::abs(off.y()), 16) << shown.x() << ", " << shown.y();
+    EXPECT_LE(std::abs(off.y()), 3) << shown.x() << ", " << shown.y();
     app.ExitInstance();
 }
 
 TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
     // The window manager may place or maximise the window after a box has come up over it:
     // fluxbox maximises a window started maximised after the start's first message is up. The
-    // box follows the window, whichever kind of box it is, until the user moves it.
+    // box follows its window, whichever kind of box it is and whichever window owns it, until the
+    // user moves it.
     const QRect main(area.left() + 40, area.top() + 30, std::min(area.width() - 80, 800),
                      std::min(area.height() - 60, 600));
     SaveRect(main);
-    enum class Box { PortsBusy, About, Open };
+    enum class Box { PortsBusy, About, Open, TimingWizard, LaunchTimingWizard, OutOfMemory };
     const struct {
         const char* name;
         Box box;
+        bool maximised;
     } rows[] = {
-        {"the start's word that all ports are busy, started maximised", Box::PortsBusy},
-        {"Help > About", Box::About},
-        {"File > Open", Box::Open},
+        {"the start's word that all ports are busy, started maximised", Box::PortsBusy, true},
+        {"Help > About", Box::About, false},
+        {"File > Open", Box::Open, false},
+        {"Analysis > Timing Wizard of a QK", Box::TimingWizard, false},
+        {"Analysis > Timing Wizard of a QK, started maximised", Box::TimingWizard, true},
+        {"the Timing Wizard of a worksheet's launch settings", Box::LaunchTimingWizard, false},
+        {"the word that a command ran out of memory, started maximised", Box::OutOfMemory, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        const bool maximised = r.box == Box::PortsBusy;
+        if (r.box == Box::OutOfMemory && !testing_support::kAllocationsCanBeFailed) continue;
+        const bool maximised = r.maximised;
         std::optional<testing_support::SimulatedComPort> held;
         if (r.box == Box::PortsBusy) {
             held.emplace(4, std::make_unique<dorvik_sim::BasicModel>());
             ASSERT_TRUE(held->line.HoldBusy(true));
+        } else if (r.box == Box::TimingWizard) {
+            held.emplace(4, std::make_unique<dorvik_sim::QkModel>());
         }
         CVarnelApp app;
         app.SetRegistryKey("Mercant Systems");
         ASSERT_TRUE(app.WriteProfileInt(kWindowSection, kMaximizedEntry, maximised ? 1 : 0));
         ASSERT_TRUE(app.InitInstance());
         QWidget* w = Main(app);
-        if (!maximised) {
+        CMainFrame& frame = *app.GetMainFrame();
+        if (r.box == Box::TimingWizard) {
+            ASSERT_TRUE(testing_support::RunUntil(
+                clock,
+                [&] {
+                    return frame.GetMessageText() == "Dorvik QK was detected" &&
+                           app.GetDocument()->GetLogger()->IsCommandQueueEmpty();
+                },
+                std::chrono::seconds(60)));
+        } else if (r.box != Box::PortsBusy) {
             // No logger answers here.
             modals.ExpectMessage(CDorvik::kConnectFailedText, IDOK);
             clock.RunPending();
-            ASSERT_EQ(FrameOnceAt(app, main), main);
+        }
+        if (r.box != Box::PortsBusy) {
+            if (!maximised) {
+                ASSERT_EQ(FrameOnceAt(app, main), main);
+            }
+        }
+        if (r.box == Box::LaunchTimingWizard) {
+            const CString lesson = env.File("Lesson.htm");
+            QFile page(lesson.ToQString());
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+            page.write("<html><body><p>Lesson</p></body></html>");
+            page.close();
+            modals.ExpectFileDialog(lesson);
+            ASSERT_TRUE(testing_support::ChooseMenuCommand(frame, ID_OPEN_WORKSHEET));
         }
 
+        // The window a box stands over: its owner's.
+        auto ownerOf = [&](const QWidget* box) {
+            return box->parentWidget() ? box->parentWidget()->window() : w;
+        };
         // The program's own box, not the script's, looked at while it is up.
         auto say = [&](const QWidget* box) {
-            const QRect b = Frame(box), m = Frame(w);
+            const QRect b = Frame(box), m = Frame(ownerOf(box));
             return QString("box %1, %2 %3 x %4 over %5, %6 %7 x %8")
                 .arg(b.x())
                 .arg(b.y())
@@ -606,9 +669,10 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
                 .toStdString();
         };
         auto centred = [&](const QWidget* box) {
-            const QPoint off = Frame(box).center() - Frame(w).center();
+            const QRect b = Frame(box), m = Frame(ownerOf(box));
+            const QPoint off = b.center() - m.center();
             // Frame on frame: centred by its inside alone it would stand half a title bar low.
-            return !Frame(box).isEmpty() && std::abs(off.x()) <= 2 && std::abs(off.y()) <= 3;
+            return !b.isEmpty() && !m.isEmpty() && std::abs(off.x()) <= 2 && std::abs(off.y()) <= 3;
         };
         auto windowManagerHolds = [&](bool on) {
             return QTest::qWaitFor([&] { return SidesMaximised(w) == (on ? 2 : 0); }, 5000) &&
@@ -636,11 +700,22 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
         };
         platform::ModalHost::Install(nullptr);
         bool seen = false;
+        QPointer<QWidget> passed;
         QTimer look;
         look.setInterval(50);
         QObject::connect(&look, &QTimer::timeout, [&] {
             QWidget* box = QApplication::activeModalWidget();
-            if (seen || !box || !box->isVisible()) return;
+            if (seen || !box || box == passed || !box->isVisible()) return;
+            if (auto* launch = dynamic_cast<CLaunchSettingsDialog*>(CWnd::FromWidget(box))) {
+                // The box the wizard comes from: its button brings the wizard over it.
+                passed = box;
+                QTimer::singleShot(0, box, [launch] {
+                    testing_support::Press(*launch, IDC_LAUNCH_TIMING);
+                    testing_support::Press(*launch, IDC_LAUNCH_TIMING_WIZARD);
+                    testing_support::Press(*launch, IDCANCEL);
+                });
+                return;
+            }
             seen = true;
             look.stop();
             QTimer::singleShot(0, box, [&, box] {
@@ -649,15 +724,31 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
             });
         });
         look.start();
+        testing_support::FailingAllocation hook;
         switch (r.box) {
             case Box::PortsBusy:
                 clock.RunPending();
                 break;
             case Box::About:
-                EXPECT_TRUE(testing_support::ChooseMenuCommand(*app.GetMainFrame(), ID_APP_ABOUT));
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(frame, ID_APP_ABOUT));
                 break;
             case Box::Open:
-                EXPECT_TRUE(testing_support::ChooseMenuCommand(*app.GetMainFrame(), ID_FILE_OPEN));
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(frame, ID_FILE_OPEN));
+                break;
+            case Box::TimingWizard:
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(frame, ID_TIMING_WIZARD));
+                break;
+            case Box::LaunchTimingWizard:
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(frame, ID_LAUNCH_SETTINGS_QK));
+                break;
+            case Box::OutOfMemory:
+                // The command's first allocation fails; the program says it ends.
+                platform::MessageLoop::Current().Post([&hook] {
+                    platform::MessageLoop::Current().Post([&hook] { hook.Disarm(); });
+                    hook.Arm(0);
+                });
+                testing_support::ChooseMenuCommand(frame, ID_FILE_SAVE);
+                EXPECT_TRUE(hook.Failed());
                 break;
         }
         look.stop();
