@@ -15,7 +15,8 @@ std::string WindowManagerName();
 
 // Starts the window manager `command` (openbox or fluxbox) for the rest of the program's run,
 // when the platform is xcb, in place of one started here before; one the program did not start is
-// left alone. It ends with the application.
+// left alone. It ends with the application. Returns once it frames a new window and the screen's
+// work area is the one it publishes.
 void StartWindowManager(const std::string& command = "openbox");
 
 // The X window `window` with the frame the window manager drew around it, as the X server has it
