@@ -635,8 +635,15 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
             modals.ExpectMessage(CDorvik::kConnectFailedText, IDOK);
             clock.RunPending();
         }
+        auto windowManagerHolds = [&](bool on) {
+            return QTest::qWaitFor([&] { return SidesMaximised(w) == (on ? 2 : 0); }, 5000) &&
+                   !Settled(w).isEmpty();
+        };
+        // The others come over the window as it stands, framed and still.
         if (r.box != Box::PortsBusy) {
-            if (!maximised) {
+            if (maximised) {
+                ASSERT_TRUE(windowManagerHolds(true));
+            } else {
                 ASSERT_EQ(FrameOnceAt(app, main), main);
             }
         }
@@ -673,10 +680,6 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
             const QPoint off = b.center() - m.center();
             // Frame on frame: centred by its inside alone it would stand half a title bar low.
             return !b.isEmpty() && !m.isEmpty() && std::abs(off.x()) <= 2 && std::abs(off.y()) <= 3;
-        };
-        auto windowManagerHolds = [&](bool on) {
-            return QTest::qWaitFor([&] { return SidesMaximised(w) == (on ? 2 : 0); }, 5000) &&
-                   !Settled(w).isEmpty();
         };
         auto lookAt = [&](QWidget* box) {
             // As the window manager leaves the window under the box as it comes up.
