@@ -63,8 +63,9 @@ public:
                 if (held) {
                     m_unsettled.clear();
                 } else {
-                    // Let go of since (by the user, or between two answers): a place counts
-                    // once the window has stood still again.
+                    // It held the state and holds none now (the user restored the window, or
+                    // the window manager is between two answers): a place counts once the
+                    // window has stood still again.
                     m_settle.start();
                 }
                 return;
