@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "platform/ui/progress_ctrl.h"
 #include "platform/win/frame.h"
 #include "platform/win/widget_bridge.h"
+#include "platform/win/window_manager_state.h"
 
 namespace platform {
 namespace {
@@ -159,16 +159,6 @@ QRect WorkArea(const QWidget* ownerWindow) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-bool Framed(const QWidget* w) {
-    return w->frameGeometry() != w->geometry();
-}
-
-QMargins FrameMargins(const QWidget* w) {
-    const QRect f = w->frameGeometry(), g = w->geometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                    f.bottom() - g.bottom());
-}
-
 // The frame the window manager drew around the last dialog it framed.
 QMargins& LastDialogFrame() {
     static QMargins margins;
@@ -178,9 +168,9 @@ QMargins& LastDialogFrame() {
 // The frame around a dialog: its own once the window manager has framed it, else the one the
 // last dialog had, else its owner's, as window managers frame a program's windows alike.
 QMargins FrameOf(const QWidget* dialog, const QWidget* ownerWindow) {
-    if (Framed(dialog)) return LastDialogFrame() = FrameMargins(dialog);
+    if (Framed(dialog)) return LastDialogFrame() = WindowFrame(dialog);
     if (!LastDialogFrame().isNull() || !ownerWindow) return LastDialogFrame();
-    return FrameMargins(ownerWindow);
+    return WindowFrame(ownerWindow);
 }
 
 // Places a dialog over its owner's window, and places it so again as that window moves or
@@ -257,16 +247,12 @@ private:
         const QPoint at = OnScreen(m_dialog, m_where(ownerWindow), WorkArea(ownerWindow));
         m_placedFramed = Framed(m_dialog);
         if (!m_placedFramed) m_settled = false;
-        Remember(at);
-        m_dialog->move(at);
-        if (m_placedFramed || !m_dialog->testAttribute(Qt::WA_WState_Created)) return;
-        // Qt takes the place for the frame's when it knows the frame, or has not made the window
-        // yet; a window it has made the window manager has not framed yet it places by its
-        // inside, which would leave the frame a title bar higher: the window manager is told
-        // that the place is the frame's. Its answer may come before Qt knows the frame.
-        if (QWindow* window = m_dialog->windowHandle()) window->setFramePosition(at);
+        // The frame where it is put, and the inside where the frame expected leaves it: before
+        // the window manager has framed it, the window itself answers at either.
         const QMargins frame = FrameOf(m_dialog, ownerWindow);
+        Remember(at);
         Remember(at + QPoint(frame.left(), frame.top()));
+        MoveFrame(m_dialog, at);
     }
     void Remember(const QPoint& p) {
         if (m_placed.empty() || m_placed.back() != p) m_placed.push_back(p);
@@ -276,7 +262,9 @@ private:
     // manager has framed it, the window itself. The window manager's answers come late, and to
     // each of the last few places it was put.
     bool Ours() const {
-        const QPoint frame = m_dialog->pos(), inside = m_dialog->geometry().topLeft();
+        const QPoint inside = m_dialog->geometry().topLeft();
+        const QMargins margins = WindowFrame(m_dialog);
+        const QPoint frame = inside - QPoint(margins.left(), margins.top());
         return std::any_of(m_placed.begin(), m_placed.end(), [&](const QPoint& p) {
             return (frame - p).manhattanLength() <= 2 || (inside - p).manhattanLength() <= 2;
         });
@@ -295,7 +283,7 @@ private:
 
 // Frame on frame: centred by its inside alone, a dialog would stand half a title bar low.
 QPoint CentredOver(const QWidget* dialog, const QWidget* ownerWindow) {
-    const QRect around = ownerWindow ? ownerWindow->frameGeometry() : WorkArea(ownerWindow);
+    const QRect around = ownerWindow ? FrameGeometry(ownerWindow) : WorkArea(ownerWindow);
     const QSize frame =
         QRect(QPoint(), dialog->size()).marginsAdded(FrameOf(dialog, ownerWindow)).size();
     return around.center() - QPoint(frame.width() / 2, frame.height() / 2);

@@ -38,9 +38,7 @@ void SendClose(QWidget* w) {
 }
 
 QMargins FrameMargins(const QWidget* w) {
-    const QRect f = w->frameGeometry(), g = w->geometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                    f.bottom() - g.bottom());
+    return platform::WindowFrame(w);
 }
 
 // Closing asks the window: its OnClose decides whether it is destroyed.
@@ -182,7 +180,7 @@ private:
         if (!m_unsettled.empty() && m_unsettled.back().rect == geometry()) return;
         // A drag brings many places; the newest the window manager did not give still counts.
         if (m_unsettled.size() >= 16) m_unsettled.erase(m_unsettled.begin());
-        const bool framed = isVisible() && frameGeometry() != geometry();
+        const bool framed = isVisible() && platform::Framed(this);
         Place place{geometry(), FrameMargins(this), framed, m_awaiting};
         // A window manager sizes a window for a state before it says so: a place as tall or as
         // wide as the work area is its own when it holds a state already, or when it (not the
@@ -203,7 +201,7 @@ private:
     }
     void Remember() {
         m_normalRect = geometry();
-        if (isVisible() && frameGeometry() != geometry()) m_normalMargins = FrameMargins(this);
+        if (isVisible() && platform::Framed(this)) m_normalMargins = FrameMargins(this);
         m_unsettled.clear();
     }
     // The window manager holds a state now: of the places the window had in none since it last

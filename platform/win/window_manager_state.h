@@ -1,7 +1,11 @@
 #pragma once
 // What the window manager says of a top-level window, asked of the X server itself: Qt learns of
-// a state only after the window manager has already sized the window for it, and knows no state
-// for a window maximised along one side only.
+// a state only after the window manager has already sized the window for it, knows no state for
+// a window maximised along one side only, and may miss the frame drawn around a window.
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 
 class QWidget;
 
@@ -16,5 +20,19 @@ bool HeldInAState(const QWidget* window);
 // Installs, once for the application's life, what hands such a deletion to Qt as a change, after
 // which Qt reads that no state is held. Does nothing but under X.
 void FollowDeletedStates();
+
+// The frame the window manager drew around a top-level window, as it tells the X server: Qt
+// keeps what it read of it last, which may be nothing for a window framed while it looked (one
+// made again for a child that draws through the GPU, under fluxbox). Qt's where the window
+// manager tells nothing, or there is no X server.
+QMargins WindowFrame(const QWidget* window);
+// Whether the window manager has framed the window.
+bool Framed(const QWidget* window);
+// The window with that frame, on the screen.
+QRect FrameGeometry(const QWidget* window);
+// Puts the window's frame at `at`. Qt places a window by the frame it knows of; one it has made
+// but knows no frame of yet, by its inside, where the window manager then frames it a title bar
+// higher: the window manager is then told that the place is the frame's.
+void MoveFrame(QWidget* window, const QPoint& at);
 
 }  // namespace platform
