@@ -192,13 +192,13 @@ int SidesMaximised(QWidget* w) {
     return sides;
 }
 
-bool MaximisedByWindowManager(QWidget* w) {
-    return SidesMaximised(w) == 2 && w->frameGeometry().size() != w->size();
-}
-
-// Where a window stands with its frame, as the X server has it.
+// Where a window stands with its frame, as the X server has it (Qt may not know the frame).
 QRect Frame(const QWidget* w) {
     return testing_support::FrameOnScreen(uint32_t(w->winId()));
+}
+
+bool MaximisedByWindowManager(QWidget* w) {
+    return SidesMaximised(w) == 2 && !Frame(w).isEmpty();
 }
 
 // The frame once it has stood still a while: the window manager has done with it.
@@ -213,17 +213,19 @@ QRect Settled(const QWidget* w) {
     return last;
 }
 
-// What a user's drag of the title bar asks the window manager for: the frame's corner to `at`.
-void DragTo(QWidget* w, const QPoint& at) {
+// What a user's drag of the title bar asks the window manager for: the frame's corner to `at`,
+// and of its edges, the window's inside to `size`.
+void DragTo(QWidget* w, const QPoint& at, QSize size = {}) {
+    // The size it has goes with a move: fluxbox takes the frame's for the window's otherwise.
+    if (size.isEmpty()) size = w->size();
     AskWindowManager(w, [&](xcb_connection_t* c, xcb_client_message_event_t& e) {
         e.type = Atom(c, "_NET_MOVERESIZE_WINDOW");
-        // North-west gravity (the position is the frame's), from a pager. The size it has goes
-        // with it: fluxbox takes the frame's for the window's when none is given.
+        // North-west gravity (the position is the frame's), from a pager.
         e.data.data32[0] = 1u | (0xfu << 8) | (2u << 12);
         e.data.data32[1] = uint32_t(at.x());
         e.data.data32[2] = uint32_t(at.y());
-        e.data.data32[3] = uint32_t(w->width());
-        e.data.data32[4] = uint32_t(w->height());
+        e.data.data32[3] = uint32_t(size.width());
+        e.data.data32[4] = uint32_t(size.height());
     });
 }
 
@@ -257,13 +259,17 @@ protected:
         ASSERT_TRUE(s.Save());
     }
     static QWidget* Main(CVarnelApp& app) { return app.GetMainFrame()->GetWidget(); }
-    // The frame once the window manager has framed the window and it stands where `want` says.
+    // The frame once the window manager has framed the window, it stands where `want` says,
+    // and the program has seen it there.
     static QRect FrameOnceAt(CVarnelApp& app, const QRect& want) {
         QWidget* w = Main(app);
         const bool placed = QTest::qWaitFor(
-            [&] { return w->frameGeometry().size() != w->size() && w->frameGeometry() == want; },
+            [&] {
+                return Frame(w) == want &&
+                       w->geometry() == testing_support::WindowOnScreen(uint32_t(w->winId()));
+            },
             5000);
-        return placed ? want : w->frameGeometry();
+        return placed ? want : Frame(w);
     }
 
     // A start that brings the window back where `at` says, not maximised; closed at once.
@@ -330,12 +336,15 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
     for (int i = 0; i < int(std::size(ways)); ++i) {
         SCOPED_TRACE(ways[i].name);
         // A place of its own for each way, so that the one before cannot pass for it.
-        const QRect moved = ways[i].fullHeight
-                                ? QRect(area.left() + 50 + 40 * i, area.top(),
-                                        std::min(area.width() - 160 - 40 * i, 560), area.height())
-                                : QRect(area.left() + 50 + 40 * i, area.top() + 40 + 30 * i,
-                                        std::min(area.width() - 60 - 40 * i, 560),
-                                        std::min(area.height() - 50 - 30 * i, 400));
+        auto movedFor = [&](int k) {
+            return ways[k].fullHeight
+                       ? QRect(area.left() + 50 + 40 * k, area.top(),
+                               std::min(area.width() - 160 - 40 * k, 560), area.height())
+                       : QRect(area.left() + 50 + 40 * k, area.top() + 40 + 30 * k,
+                               std::min(area.width() - 60 - 40 * k, 560),
+                               std::min(area.height() - 50 - 30 * k, 400));
+        };
+        const QRect moved = movedFor(i);
         const bool byKey = std::string(GetParam()) == "fluxbox";
         // The key goes to the window that has the keyboard.
         auto takeKeyboard = [](QWidget* w) {
@@ -372,32 +381,30 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
                 const QRect first(area.topLeft(), QSize(800, 600).boundedTo(area.size()));
                 ASSERT_EQ(FrameOnceAt(app, first), first) << "where a first start opens it";
             } else {
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return w->frameGeometry().size() != w->size(); }, 5000));
+                const QRect before = movedFor(i - 1);
+                ASSERT_EQ(FrameOnceAt(app, before), before) << "where the start before closed";
             }
             // Where the user moves and sizes it; maximised, it still keeps that place.
             if (byKey) {
                 ASSERT_TRUE(takeKeyboard(w));
             }
-            const QSize border = w->frameGeometry().size() - w->size();
-            w->resize(moved.size() - border);
+            const QSize inside = moved.size() - (Frame(w).size() - w->size());
             if (ways[i].fullHeight) {
                 const QRect before = moved.translated(100, 0);
-                w->move(before.topLeft());
+                DragTo(w, before.topLeft(), inside);
                 EXPECT_EQ(FrameOnceAt(app, before), before);
                 // It stands there a while before the drag.
                 EXPECT_EQ(Settled(w), before);
                 DragTo(w, moved.topLeft());
             } else {
-                w->move(moved.topLeft());
+                DragTo(w, moved.topLeft(), inside);
             }
             EXPECT_EQ(FrameOnceAt(app, moved), moved);
             maximise(w, true);
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     return w->isMaximized() && MaximisedByWindowManager(w) &&
-                           w->frameGeometry().width() >= area.width() &&
-                           w->frameGeometry().height() >= area.height();
+                           Frame(w).width() >= area.width() && Frame(w).height() >= area.height();
                 },
                 5000));
             app.GetMainFrame()->SendMessage(WM_CLOSE);
@@ -437,8 +444,7 @@ TEST_P(WindowPlacement, AWindowMaximisedFromTopToBottomOnlyClosesWithItsOwnRecta
         QTest::qWait(500);
         AskWindowManager(w, true, 1);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return SidesMaximised(w) == 1 && w->frameGeometry().height() >= area.height(); },
-            5000));
+            [&] { return SidesMaximised(w) == 1 && Frame(w).height() >= area.height(); }, 5000));
         // Long enough for the program to take the new size for its own, were it to.
         QTest::qWait(500);
         EXPECT_FALSE(w->isMaximized());
@@ -538,10 +544,10 @@ TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
             // The real dialog, as the program shows it, looked at once the window manager has
             // framed it.
             QTimer::singleShot(0, &d, [&] {
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return d.isVisible() && d.frameGeometry().size() != d.size(); }, 5000));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return d.isVisible() && !Frame(&d).isEmpty(); }, 5000));
                 QTest::qWait(200);
-                shown = d.frameGeometry();
+                shown = Frame(&d);
                 d.reject();
             });
             return modals.platform::ModalHost::RunQtDialog(d);
@@ -565,10 +571,10 @@ TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
     look.setInterval(50);
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (seen || !box || !box->isVisible() || box->frameGeometry().size() == box->size()) return;
+        if (seen || !box || !box->isVisible() || Frame(box).isEmpty()) return;
         seen = true;
         QTimer::singleShot(200, box, [&shown, box] {
-            shown = box->frameGeometry();
+            shown = Frame(box);
             box->close();
         });
     });

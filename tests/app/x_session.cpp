@@ -211,6 +211,23 @@ QRect FrameOnScreen(uint32_t window) {
     return r;
 }
 
+QRect WindowOnScreen(uint32_t window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QRect r;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+        if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+        free(t);
+        free(g);
+    }
+    xcb_disconnect(c);
+    return r;
+}
+
 std::string WhyNoRealScreen(bool& mustRun) {
     mustRun = false;
     if (QGuiApplication::platformName() != "xcb")
