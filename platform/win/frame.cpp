@@ -133,14 +133,14 @@ private:
                     m_settle.start();
                 } else if (!e->spontaneous()) {
                     // A state the program asks for comes before the window manager has done
-                    // anything: the window has its own size yet, unless it came from a state.
+                    // anything: the window has its own size yet, taken unless it has stood still
+                    // since it was (it may have stood maximised from top to bottom). A window
+                    // shown in the state at once has had no other.
                     const auto* change = static_cast<const QWindowStateChangeEvent*>(e);
-                    if (!(change->oldState() & ~Qt::WindowActive)) {
+                    if (!(change->oldState() & ~Qt::WindowActive) &&
+                        (m_settle.isActive() || !m_unsettled.empty() || !m_normalRect.isValid())) {
                         m_settle.stop();
-                        if (platform::HeldInAState(this))
-                            RememberUnsettled();
-                        else
-                            Remember();
+                        Remember();
                     }
                     Await(false);
                 } else if (m_awaiting) {

@@ -126,11 +126,12 @@ std::optional<QMargins> ToldFrame(const QWidget* window) {
 }  // namespace
 
 QMargins WindowFrame(const QWidget* window) {
-    return ToldFrame(window).value_or(QtFrame(window));
+    const QMargins known = QtFrame(window);
+    return known.isNull() ? ToldFrame(window).value_or(known) : known;
 }
 
 bool Framed(const QWidget* window) {
-    return ToldFrame(window).has_value() || !QtFrame(window).isNull();
+    return !QtFrame(window).isNull() || ToldFrame(window).has_value();
 }
 
 QRect FrameGeometry(const QWidget* window) {
@@ -141,9 +142,7 @@ void MoveFrame(QWidget* window, const QPoint& at) {
     window->move(at);
     // Until Qt makes the window, it takes the place for the frame's.
     if (!window->testAttribute(Qt::WA_WState_Created)) return;
-    const QMargins known = QtFrame(window);
-    const std::optional<QMargins> told = ToldFrame(window);
-    if (told ? *told == known : !known.isNull()) return;
+    if (!QtFrame(window).isNull()) return;
     if (QWindow* native = window->windowHandle()) native->setFramePosition(at);
 }
 

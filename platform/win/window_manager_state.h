@@ -21,17 +21,17 @@ bool HeldInAState(const QWidget* window);
 // which Qt reads that no state is held. Does nothing but under X.
 void FollowDeletedStates();
 
-// The frame the window manager drew around a top-level window, as it tells the X server: Qt
-// keeps what it read of it last, which may be nothing for a window framed while it looked (one
-// made again for a child that draws through the GPU, under fluxbox). Qt's where the window
-// manager tells nothing, or there is no X server.
+// The frame the window manager drew around a top-level window: Qt's, read with the geometry it
+// has of the window, and where Qt keeps none, what the window manager tells the X server. Qt
+// reads it once, and may keep none for a window framed while it looked (one made again for a
+// child that draws through the GPU, under fluxbox).
 QMargins WindowFrame(const QWidget* window);
 // Whether the window manager has framed the window.
 bool Framed(const QWidget* window);
 // The window with that frame, on the screen.
 QRect FrameGeometry(const QWidget* window);
 // Puts the window's frame at `at`. Qt places a window by the frame it knows of; one it has made
-// but knows no frame of yet, by its inside, where the window manager then frames it a title bar
+// but knows no frame of, by its inside, where the window manager then frames it a title bar
 // higher: the window manager is then told that the place is the frame's.
 void MoveFrame(QWidget* window, const QPoint& at);
 
