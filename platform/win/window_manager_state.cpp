@@ -142,7 +142,6 @@ void MoveFrame(QWidget* window, const QPoint& at) {
     window->move(at);
     // Until Qt makes the window, it takes the place for the frame's.
     if (!window->testAttribute(Qt::WA_WState_Created)) return;
-    if (!QtFrame(window).isNull()) return;
     if (QWindow* native = window->windowHandle()) native->setFramePosition(at);
 }
 

@@ -30,9 +30,9 @@ QMargins WindowFrame(const QWidget* window);
 bool Framed(const QWidget* window);
 // The window with that frame, on the screen.
 QRect FrameGeometry(const QWidget* window);
-// Puts the window's frame at `at`. Qt places a window by the frame it knows of; one it has made
-// but knows no frame of, by its inside, where the window manager then frames it a title bar
-// higher: the window manager is then told that the place is the frame's.
+// Puts the window's frame at `at`. Qt places a window it has made by the frame it knows of as it
+// looks, and by its inside where it knows none yet (the window manager then frames it a title
+// bar higher): the window manager is told besides that the place is the frame's.
 void MoveFrame(QWidget* window, const QPoint& at);
 
 }  // namespace platform
