@@ -38,7 +38,7 @@ void SendClose(QWidget* w) {
 }
 
 QMargins FrameMargins(const QWidget* w) {
-    return platform::WindowFrame(w);
+    return platform::SeenFrame(w);
 }
 
 // Closing asks the window: its OnClose decides whether it is destroyed.

@@ -126,8 +126,12 @@ std::optional<QMargins> ToldFrame(const QWidget* window) {
 }  // namespace
 
 QMargins WindowFrame(const QWidget* window) {
-    const QMargins known = QtFrame(window);
-    return known.isNull() ? ToldFrame(window).value_or(known) : known;
+    return ToldFrame(window).value_or(QtFrame(window));
+}
+
+QMargins SeenFrame(const QWidget* window) {
+    const QMargins seen = QtFrame(window);
+    return seen.isNull() ? ToldFrame(window).value_or(seen) : seen;
 }
 
 bool Framed(const QWidget* window) {

@@ -21,11 +21,15 @@ bool HeldInAState(const QWidget* window);
 // which Qt reads that no state is held. Does nothing but under X.
 void FollowDeletedStates();
 
-// The frame the window manager drew around a top-level window: Qt's, read with the geometry it
-// has of the window, and where Qt keeps none, what the window manager tells the X server. Qt
-// reads it once, and may keep none for a window framed while it looked (one made again for a
-// child that draws through the GPU, under fluxbox).
+// The frame the window manager draws around a top-level window, as it tells the X server; Qt's
+// where it tells nothing. Qt reads it once, and may keep none for a window framed while it looked
+// (one made again for a child that draws through the GPU, under fluxbox), or the one the window
+// had before a state.
 QMargins WindowFrame(const QWidget* window);
+// The frame that goes with the geometry Qt has of the window: Qt's, read as it saw the window
+// (the window manager may already draw another for a state Qt has not seen yet), and where Qt
+// has none, the window manager's.
+QMargins SeenFrame(const QWidget* window);
 // Whether the window manager has framed the window.
 bool Framed(const QWidget* window);
 // The window with that frame, on the screen.

@@ -197,8 +197,14 @@ QRect Frame(const QWidget* w) {
     return testing_support::FrameOnScreen(uint32_t(w->winId()));
 }
 
+// Whether the program has seen the window where the X server has it: the server may be ahead of
+// the events the program has read.
+bool SeenAsItIs(const QWidget* w) {
+    return w->geometry() == testing_support::WindowOnScreen(uint32_t(w->winId()));
+}
+
 bool MaximisedByWindowManager(QWidget* w) {
-    return SidesMaximised(w) == 2 && !Frame(w).isEmpty();
+    return SidesMaximised(w) == 2 && !Frame(w).isEmpty() && SeenAsItIs(w);
 }
 
 // The frame once it has stood still a while: the window manager has done with it.
@@ -263,12 +269,8 @@ protected:
     // and the program has seen it there.
     static QRect FrameOnceAt(CVarnelApp& app, const QRect& want) {
         QWidget* w = Main(app);
-        const bool placed = QTest::qWaitFor(
-            [&] {
-                return Frame(w) == want &&
-                       w->geometry() == testing_support::WindowOnScreen(uint32_t(w->winId()));
-            },
-            5000);
+        const bool placed =
+            QTest::qWaitFor([&] { return Frame(w) == want && SeenAsItIs(w); }, 5000);
         return placed ? want : Frame(w);
     }
 
