@@ -25,6 +25,7 @@
 #include "platform/ui/progress_ctrl.h"
 #include "platform/win/frame.h"
 #include "platform/win/widget_bridge.h"
+#include "platform/win/window_manager_state.h"
 
 namespace platform {
 namespace {
@@ -158,6 +159,20 @@ QRect WorkArea(const QWidget* ownerWindow) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// The frame the window manager drew around the last dialog it framed.
+QMargins& LastDialogFrame() {
+    static QMargins margins;
+    return margins;
+}
+
+// The frame around a dialog: its own once the window manager has framed it, else the one the
+// last dialog had, else its owner's, as window managers frame a program's windows alike.
+QMargins FrameOf(const QWidget* dialog, const QWidget* ownerWindow) {
+    if (Framed(dialog)) return LastDialogFrame() = WindowFrame(dialog);
+    if (!LastDialogFrame().isNull() || !ownerWindow) return LastDialogFrame();
+    return WindowFrame(ownerWindow);
+}
+
 // Places a dialog over its owner's window, and places it so again as that window moves or
 // changes size while the dialog is shown modally, until the user moves the dialog: the window
 // manager may place or maximise the window only after the dialog has come up (fluxbox
@@ -187,10 +202,24 @@ protected:
                     // Over the window as it stands when shown, at the size the dialog takes as
                     // it shows.
                     m_userMoved = false;
+                    m_settled = false;
                     if (m_dialog->isModal()) Place();
                     break;
                 case QEvent::Move:
-                    if (m_dialog->isVisible() && !Ours()) m_userMoved = true;
+                    if (!m_dialog->isVisible()) break;
+                    if (!Ours()) {
+                        // As the window manager frames it, it may pass other places first.
+                        if (m_settled) m_userMoved = true;
+                    } else if (Framed(m_dialog)) {
+                        m_settled = true;
+                        // Placed by the frame it was expected to take: now it has one.
+                        if (Following() && !m_placedFramed) Place();
+                    }
+                    break;
+                case QEvent::Resize:
+                    // The program gave it another size (a message box fits its text as it
+                    // shows); a user's resize comes through the window manager.
+                    if (Following() && !e->spontaneous()) Place();
                     break;
                 default:
                     break;
@@ -216,15 +245,26 @@ private:
             if (m_watched) m_watched->installEventFilter(this);
         }
         const QPoint at = OnScreen(m_dialog, m_where(ownerWindow), WorkArea(ownerWindow));
-        if (m_placed.empty() || m_placed.back() != at) m_placed.push_back(at);
+        m_placedFramed = Framed(m_dialog);
+        if (!m_placedFramed) m_settled = false;
+        // The frame where it is put, and the inside where the frame expected leaves it: before
+        // the window manager has framed it, the window itself answers at either.
+        const QMargins frame = FrameOf(m_dialog, ownerWindow);
+        Remember(at);
+        Remember(at + QPoint(frame.left(), frame.top()));
+        MoveFrame(m_dialog, at);
+    }
+    void Remember(const QPoint& p) {
+        if (m_placed.empty() || m_placed.back() != p) m_placed.push_back(p);
         if (m_placed.size() > 8) m_placed.erase(m_placed.begin());
-        m_dialog->move(at);
     }
     // Whether the dialog stands where it was put: its frame there, or, before the window
     // manager has framed it, the window itself. The window manager's answers come late, and to
     // each of the last few places it was put.
     bool Ours() const {
-        const QPoint frame = m_dialog->pos(), inside = m_dialog->geometry().topLeft();
+        const QPoint inside = m_dialog->geometry().topLeft();
+        const QMargins margins = WindowFrame(m_dialog);
+        const QPoint frame = inside - QPoint(margins.left(), margins.top());
         return std::any_of(m_placed.begin(), m_placed.end(), [&](const QPoint& p) {
             return (frame - p).manhattanLength() <= 2 || (inside - p).manhattanLength() <= 2;
         });
@@ -235,20 +275,17 @@ private:
     Where m_where;
     std::vector<QPoint> m_placed;
     bool m_userMoved = false;
+    // Whether the window manager had framed the dialog when it was placed last, and whether it
+    // has stood framed where it was put since it was shown or placed unframed.
+    bool m_placedFramed = false;
+    bool m_settled = false;
 };
 
-// The size of a dialog's frame: its own once the window manager has framed it, else the
-// dialog's with the frame the window manager gave its owner, as it frames a program's windows
-// alike. Centred by its inside alone, a dialog would stand half a title bar low.
-QSize FrameSize(const QWidget* dialog, const QWidget* ownerWindow) {
-    const QSize own = dialog->frameGeometry().size();
-    if (own != dialog->size() || !ownerWindow) return own;
-    return own + (ownerWindow->frameGeometry().size() - ownerWindow->size());
-}
-
+// Frame on frame: centred by its inside alone, a dialog would stand half a title bar low.
 QPoint CentredOver(const QWidget* dialog, const QWidget* ownerWindow) {
-    const QRect around = ownerWindow ? ownerWindow->frameGeometry() : WorkArea(ownerWindow);
-    const QSize frame = FrameSize(dialog, ownerWindow);
+    const QRect around = ownerWindow ? FrameGeometry(ownerWindow) : WorkArea(ownerWindow);
+    const QSize frame =
+        QRect(QPoint(), dialog->size()).marginsAdded(FrameOf(dialog, ownerWindow)).size();
     return around.center() - QPoint(frame.width() / 2, frame.height() / 2);
 }
 

@@ -38,9 +38,7 @@ void SendClose(QWidget* w) {
 }
 
 QMargins FrameMargins(const QWidget* w) {
-    const QRect f = w->frameGeometry(), g = w->geometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                    f.bottom() - g.bottom());
+    return platform::SeenFrame(w);
 }
 
 // Closing asks the window: its OnClose decides whether it is destroyed.
@@ -56,6 +54,20 @@ public:
         m_settle.setSingleShot(true);
         m_settle.setInterval(250);
         connect(&m_settle, &QTimer::timeout, this, [this] {
+            if (m_awaiting) {
+                const bool held = platform::HeldInAState(this);
+                if (!held && !m_seenHeld) return;
+                m_awaiting = false;
+                if (held) {
+                    m_unsettled.clear();
+                } else {
+                    // It held the state and holds none now (the user restored the window, or
+                    // the window manager is between two answers): a place counts once the
+                    // window has stood still again.
+                    m_settle.start();
+                }
+                return;
+            }
             if (InNoState())
                 Remember();
             else if (platform::HeldInAState(this))
@@ -91,10 +103,14 @@ protected:
                 this,
                 [this] {
                     if (!(windowState() & Qt::WindowMaximized)) return;
+                    const bool held = platform::HeldInAState(this);
                     setProperty(platform::kReassertingState, true);
                     setWindowState(windowState() & ~Qt::WindowMaximized);
                     setWindowState(windowState() | Qt::WindowMaximized);
                     setProperty(platform::kReassertingState, QVariant());
+                    // The window manager answers each request in turn, restoring the window
+                    // and maximising it again.
+                    Await(held);
                 },
                 Qt::QueuedConnection);
         return QMainWindow::event(e);
@@ -109,62 +125,96 @@ private:
             case QEvent::Move:
             case QEvent::Resize:
             case QEvent::Show:
-                if (windowState() == Qt::WindowNoState) {
-                    Note();
-                    m_settle.start();
-                }
+                if (windowState() == Qt::WindowNoState) Note(e->spontaneous());
+                if (windowState() == Qt::WindowNoState || m_awaiting) m_settle.start();
                 break;
             case QEvent::WindowStateChange:
                 if (windowState() == Qt::WindowNoState) {
                     m_settle.start();
-                } else if (m_settle.isActive() || !m_unsettled.empty()) {
+                } else if (!e->spontaneous()) {
                     // A state the program asks for comes before the window manager has done
-                    // anything, and the window still has its own size; one that comes from the
-                    // window manager may come after it resized the window.
-                    m_settle.stop();
-                    if (e->spontaneous())
-                        RememberUnsettled();
-                    else
+                    // anything: the window has its own size yet, taken unless it has stood still
+                    // since it was (it may have stood maximised from top to bottom). A window
+                    // shown in the state at once has had no other.
+                    const auto* change = static_cast<const QWindowStateChangeEvent*>(e);
+                    if (!(change->oldState() & ~Qt::WindowActive) &&
+                        (m_settle.isActive() || !m_unsettled.empty() || !m_normalRect.isValid())) {
+                        m_settle.stop();
                         Remember();
+                    }
+                    Await(false);
+                } else if (m_awaiting) {
+                    m_seenHeld = true;
+                    m_settle.start();
+                } else if (m_settle.isActive() || !m_unsettled.empty()) {
+                    // One that comes from the window manager may come after it resized the
+                    // window.
+                    m_settle.stop();
+                    RememberUnsettled();
                 }
                 break;
             default:
                 break;
         }
     }
+    // The program asked the window manager for a state: until it holds it and the window stands
+    // still, the places it gives the window on the way are its own, none of them the user's
+    // (a window started maximised may be shown first as it was, or lose its state a moment).
+    // `held` tells that it held the state already as it was asked.
+    void Await(bool held) {
+        m_awaiting = true;
+        m_seenHeld = held;
+        m_settle.start();
+    }
     bool InNoState() const {
         return windowState() == Qt::WindowNoState && !platform::HeldInAState(this);
     }
-    void Note() {
+    // Which sides of the work area a frame spans: 1 across, 2 from top to bottom.
+    int Spans(const QRect& rect, const QMargins& margins) const {
+        const QSize area = screen() ? screen()->availableSize() : QSize();
+        if (area.isEmpty()) return 0;
+        const QSize frame = rect.marginsAdded(margins).size();
+        return (frame.width() >= area.width() ? 1 : 0) | (frame.height() >= area.height() ? 2 : 0);
+    }
+    void Note(bool spontaneous) {
         if (!m_unsettled.empty() && m_unsettled.back().rect == geometry()) return;
         // A drag brings many places; the newest the window manager did not give still counts.
         if (m_unsettled.size() >= 16) m_unsettled.erase(m_unsettled.begin());
-        const bool framed = isVisible() && frameGeometry() != geometry();
-        m_unsettled.push_back({geometry(), FrameMargins(this), framed});
+        const bool framed = isVisible() && platform::Framed(this);
+        Place place{geometry(), FrameMargins(this), framed, m_awaiting};
+        // A window manager sizes a window for a state before it says so: a place as tall or as
+        // wide as the work area is its own when it holds a state already, or when it (not the
+        // program) gave the window that extent, or the place before was its own. A user's
+        // full-height window, moved, keeps its size and stays the user's.
+        const int spans = Spans(place.rect, framed ? place.margins : m_normalMargins);
+        if (spans && !place.byWindowManager) {
+            const Place* before = m_unsettled.empty() ? nullptr : &m_unsettled.back();
+            const int spannedBefore =
+                before ? Spans(before->rect, before->framed ? before->margins : m_normalMargins)
+                : m_normalRect.isValid() ? Spans(m_normalRect, m_normalMargins)
+                                         : 0;
+            place.byWindowManager =
+                platform::HeldInAState(this) ||
+                (spontaneous && ((spans & ~spannedBefore) || (before && before->byWindowManager)));
+        }
+        m_unsettled.push_back(place);
     }
     void Remember() {
         m_normalRect = geometry();
-        if (isVisible() && frameGeometry() != geometry()) m_normalMargins = FrameMargins(this);
+        if (isVisible() && platform::Framed(this)) m_normalMargins = FrameMargins(this);
         m_unsettled.clear();
     }
     // The window manager holds a state now: of the places the window had in none since it last
     // stood still, the newest it had as the user left it is the user's. The window manager gave
-    // the others for the state before it said so: a frame as tall or as wide as the work area
-    // (by size alone: Qt hands on a window's new size before its new place), or one drawn
-    // otherwise than in no state (fluxbox takes the border away first).
+    // the others for the state before it said so, or drew the frame otherwise than in no state
+    // (fluxbox takes the border away first).
     void RememberUnsettled() {
-        const QSize area = screen() ? screen()->availableSize() : QSize();
         QMargins own = m_normalMargins;
         for (const Place& p : m_unsettled)
             if (own.isNull() && p.framed) own = p.margins;
         const Place* found = nullptr;
-        for (const Place& p : m_unsettled) {
-            const QMargins m = p.framed ? p.margins : own;
-            const QSize frame = p.rect.marginsAdded(m).size();
-            if (m == own && (area.isEmpty() ||
-                             (frame.width() < area.width() && frame.height() < area.height())))
-                found = &p;
-        }
+        for (const Place& p : m_unsettled)
+            if ((p.framed ? p.margins : own) == own && !p.byWindowManager) found = &p;
         if (found) {
             m_normalRect = found->rect;
             m_normalMargins = own;
@@ -179,10 +229,15 @@ private:
         QRect rect;
         QMargins margins;
         bool framed;
+        bool byWindowManager;
     };
     std::vector<Place> m_unsettled;
     QRect m_normalRect;
     QMargins m_normalMargins;
+    // A state the program asked for is on its way, and whether the window manager has said it
+    // holds it since.
+    bool m_awaiting = false;
+    bool m_seenHeld = false;
 };
 
 class ChildFrameWidget : public QMdiSubWindow {

@@ -9,15 +9,21 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <xcb/xcb.h>
 
 namespace platform {
 namespace {
 
-constexpr std::array kStateNames = {"_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT",
-                                    "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
-                                    "_NET_WM_STATE_HIDDEN"};
+// The frame's extents come last, after the states.
+constexpr std::array kStateNames = {"_NET_WM_STATE",
+                                    "_NET_WM_STATE_MAXIMIZED_VERT",
+                                    "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                    "_NET_WM_STATE_FULLSCREEN",
+                                    "_NET_WM_STATE_HIDDEN",
+                                    "_NET_FRAME_EXTENTS"};
+constexpr size_t kFrameExtents = kStateNames.size() - 1;
 using StateAtoms = std::array<xcb_atom_t, kStateNames.size()>;
 
 // Atoms are the server's for as long as it runs, and a program talks to one server.
@@ -81,10 +87,66 @@ bool HeldInAState(const QWidget* window) {
     const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
     const int n = xcb_get_property_value_length(p) / int(sizeof(xcb_atom_t));
     const bool any = std::any_of(held, held + n, [&atoms](xcb_atom_t a) {
-        return std::find(atoms.begin() + 1, atoms.end(), a) != atoms.end();
+        return std::find(atoms.begin() + 1, atoms.begin() + kFrameExtents, a) !=
+               atoms.begin() + kFrameExtents;
     });
     free(p);
     return any;
+}
+
+namespace {
+
+QMargins QtFrame(const QWidget* window) {
+    const QRect f = window->frameGeometry(), g = window->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                    f.bottom() - g.bottom());
+}
+
+// What the window manager tells of the window's frame; nothing where it tells nothing.
+std::optional<QMargins> ToldFrame(const QWidget* window) {
+    const QWindow* native = window ? window->windowHandle() : nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!native || !native->handle() || !x11 || !x11->connection()) return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, xcb_window_t(native->winId()),
+                                                Atoms(c)[kFrameExtents], XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr);
+    std::optional<QMargins> told;
+    if (p && xcb_get_property_value_length(p) == 16) {
+        // Left, right, top, bottom.
+        const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(p));
+        told = QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+    }
+    free(p);
+    return told;
+}
+
+}  // namespace
+
+QMargins WindowFrame(const QWidget* window) {
+    return ToldFrame(window).value_or(QtFrame(window));
+}
+
+QMargins SeenFrame(const QWidget* window) {
+    const QMargins seen = QtFrame(window);
+    return seen.isNull() ? ToldFrame(window).value_or(seen) : seen;
+}
+
+bool Framed(const QWidget* window) {
+    return !QtFrame(window).isNull() || ToldFrame(window).has_value();
+}
+
+QRect FrameGeometry(const QWidget* window) {
+    return window->geometry().marginsAdded(WindowFrame(window));
+}
+
+void MoveFrame(QWidget* window, const QPoint& at) {
+    window->move(at);
+    // Until Qt makes the window, it takes the place for the frame's.
+    if (!window->testAttribute(Qt::WA_WState_Created)) return;
+    if (QWindow* native = window->windowHandle()) native->setFramePosition(at);
 }
 
 }  // namespace platform

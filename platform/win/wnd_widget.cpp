@@ -16,6 +16,7 @@
 #include "platform/win/scroll_bars.h"
 #include "platform/win/system.h"
 #include "platform/win/widget_bridge.h"
+#include "platform/win/window_manager_state.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ QRect ToQRect(const RECT& r) {
 // A window's rectangle is its frame's, title bar included, as on Windows: Qt positions a window by
 // its frame but sizes it by its client area.
 void PlaceFrame(QWidget* w, const QRect& frame) {
-    const QRect outer = w->frameGeometry(), inner = w->geometry();
-    const int extraX = outer.width() - inner.width(), extraY = outer.height() - inner.height();
-    w->resize(std::max(frame.width() - extraX, 0), std::max(frame.height() - extraY, 0));
-    w->move(frame.topLeft());
+    const QMargins m = platform::WindowFrame(w);
+    w->resize(std::max(frame.width() - m.left() - m.right(), 0),
+              std::max(frame.height() - m.top() - m.bottom(), 0));
+    platform::MoveFrame(w, frame.topLeft());
 }
 
 // Tool tips and pop-ups have no frame of the window manager's: their rectangle is their own.
@@ -83,7 +84,7 @@ protected:
             return false;
         }
         const QSize pendingClient = w->property(kPendingClient).toSize();
-        const bool framed = w->isVisible() && w->frameGeometry().size() != w->size();
+        const bool framed = w->isVisible() && platform::Framed(w);
         if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
             w->setProperty(kShownMaximised, true);
             w->setProperty(kRestoring, QVariant());
@@ -99,7 +100,7 @@ protected:
                 return false;
             if (!framed) return false;
             const QRect frame = w->property(kPendingFrame).toRect();
-            if (w->frameGeometry() == frame) {
+            if (platform::FrameGeometry(w) == frame) {
                 Forget(w);
                 return false;
             }
@@ -112,7 +113,7 @@ protected:
                 if (!restored || restored->windowState() != Qt::WindowNoState ||
                     !restored->property(kRestoring).toBool())
                     return;
-                if (restored->frameGeometry() != frame)
+                if (platform::FrameGeometry(restored) != frame)
                     PlaceFrame(restored, frame);
                 else
                     Forget(restored);
@@ -123,7 +124,7 @@ protected:
             return false;
         }
         if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show) return false;
-        if (!w->isVisible() || w->frameGeometry().size() == w->size()) return false;
+        if (!w->isVisible() || !platform::Framed(w)) return false;
         const QRect frame = w->property(kPendingFrame).toRect();
         const bool resizedSince = w->property(kPendingClient).toSize() != w->size();
         Forget(w);
@@ -329,7 +330,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
         PendingFrameFilter::Instance().Forget(w);
         const QRect frame(x, y, std::max(width, 0), std::max(height, 0));
         PlaceFrame(w, frame);
-        if (w->frameGeometry().size() == w->size()) PendingFrameFilter::Instance().Watch(w, frame);
+        if (!platform::Framed(w)) PendingFrameFilter::Instance().Watch(w, frame);
     } else if (w) {
         platform::PlaceWidget(w, QRect(x, y, std::max(width, 0), std::max(height, 0)));
     } else
@@ -488,7 +489,7 @@ CWnd* CWnd::GetCapture() {
 void CWnd::GetWindowRect(RECT* rect) const {
     if (!rect) return;
     if (QWidget* w = GetWidget(); w && w->isWindow() && HasWindowFrame(w)) {
-        const QRect f = w->frameGeometry();
+        const QRect f = platform::FrameGeometry(w);
         *rect = CRect(f.left(), f.top(), f.left() + f.width(), f.top() + f.height());
     } else if (QWidget* w = GetWidget()) {
         const QPoint tl = w->mapToGlobal(QPoint(0, 0));

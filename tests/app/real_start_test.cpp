@@ -1,6 +1,7 @@
-// The program itself, started twice on a real X server under openbox: the main window's size,
-// place and maximised state that one run ends with are what the next opens with. The window is
-// sized, maximised and closed as the window manager does it for a user, through its requests.
+// The program itself, started again and again on a real X server under openbox and fluxbox: the
+// main window's size, place and maximised state that one run ends with are what the next opens
+// with. The window is sized, maximised and closed as the window manager does it for a user,
+// through its requests.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,11 @@
 #include <QSettings>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -111,10 +114,18 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
-class RealStart : public ::testing::Test {
+class RealStart : public ::testing::TestWithParam<const char*> {
 protected:
-    static void SetUpTestSuite() { testing_support::StartWindowManager(); }
-    void SetUp() override { REQUIRE_REAL_SCREEN(); }
+    void SetUp() override {
+        testing_support::StartWindowManager(GetParam());
+        REQUIRE_REAL_SCREEN();
+        if (QString::fromStdString(testing_support::WindowManagerName()).toLower() != GetParam()) {
+            const std::string why = std::string(GetParam()) + " could not take the place of " +
+                                    testing_support::WindowManagerName();
+            if (std::getenv("CI")) FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+    }
     void TearDown() override {
         if (program.state() != QProcess::NotRunning) {
             program.kill();
@@ -199,7 +210,7 @@ protected:
     X x;
 };
 
-TEST_F(RealStart, TheMainWindowComesBackAsSizedOrMaximised) {
+TEST_P(RealStart, TheMainWindowComesBackAsSizedOrMaximised) {
     xcb_window_t w = Start();
     ASSERT_NE(w, XCB_WINDOW_NONE) << "the program's window";
     const QRect first = x.Frame(w);
@@ -233,6 +244,19 @@ TEST_F(RealStart, TheMainWindowComesBackAsSizedOrMaximised) {
     EXPECT_EQ(SavedRect(), std::optional<QRect>(moved)) << "and the settings the restored frame";
     EXPECT_EQ(QFile(Found("Settings.vns")).size(), settingsSize) << "the file's layout stays";
 
+    // Started maximised and closed soon after, untouched: the window manager maximises it in
+    // steps of its own, and the worksheet's browser has the program ask for the state again.
+    for (const int ms : {0, 1500, 3500}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms after it came up maximised");
+        w = Start();
+        ASSERT_NE(w, XCB_WINDOW_NONE);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return x.Maximised(w); }, 5000));
+        QTest::qWait(ms);
+        ASSERT_TRUE(Close(w));
+        EXPECT_EQ(StoredMaximised().toInt(), 1);
+        EXPECT_EQ(SavedRect(), std::optional<QRect>(moved));
+    }
+
     // Maximised at the next start; restored by the window manager, the frame it had.
     w = Start();
     ASSERT_NE(w, XCB_WINDOW_NONE);
@@ -252,5 +276,10 @@ TEST_F(RealStart, TheMainWindowComesBackAsSizedOrMaximised) {
     EXPECT_EQ(StoredMaximised().toInt(), 0);
     EXPECT_EQ(SavedRect(), std::optional<QRect>(moved));
 }
+
+INSTANTIATE_TEST_SUITE_P(, RealStart, ::testing::Values("openbox", "fluxbox"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

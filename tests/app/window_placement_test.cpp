@@ -12,35 +12,44 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include "RES/commands.h"
+#include "RES/dialogs/launch_settings.h"
 #include "RES/dialogs/print_selection.h"
 #include "app/main_frame.h"
 #include "app/varnel_app.h"
 #include "app/varnel_doc.h"
 #include "experiment/html_doc_view.h"
+#include "experiment/launch_settings_dialog.h"
 #include "logger/dorvik.h"
 #include "logger/settings.h"
+#include "platform/msg/message_loop.h"
 #include "platform/msg/standard_ids.h"
+#include "tests/app/failing_allocation.h"
 #include "tests/app/x_session.h"
+#include "tests/support/core/logger_link.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
 #include "tests/support/user_commands.h"
 #include "tools/dorvik-sim/basic_model.h"
+#include "tools/dorvik-sim/qk_model.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << r.x() << ", " << r.y() << " " << r.width() << " x " << r.height();
@@ -183,13 +192,19 @@ int SidesMaximised(QWidget* w) {
     return sides;
 }
 
-bool MaximisedByWindowManager(QWidget* w) {
-    return SidesMaximised(w) == 2 && w->frameGeometry().size() != w->size();
-}
-
-// Where a window stands with its frame, as the X server has it.
+// Where a window stands with its frame, as the X server has it (Qt may not know the frame).
 QRect Frame(const QWidget* w) {
     return testing_support::FrameOnScreen(uint32_t(w->winId()));
+}
+
+// Whether the program has seen the window where the X server has it: the server may be ahead of
+// the events the program has read.
+bool SeenAsItIs(const QWidget* w) {
+    return w->geometry() == testing_support::WindowOnScreen(uint32_t(w->winId()));
+}
+
+bool MaximisedByWindowManager(QWidget* w) {
+    return SidesMaximised(w) == 2 && !Frame(w).isEmpty() && SeenAsItIs(w);
 }
 
 // The frame once it has stood still a while: the window manager has done with it.
@@ -204,14 +219,19 @@ QRect Settled(const QWidget* w) {
     return last;
 }
 
-// What a user's drag of the title bar asks the window manager for: the frame's corner to `at`.
-void DragTo(QWidget* w, const QPoint& at) {
+// What a user's drag of the title bar asks the window manager for: the frame's corner to `at`,
+// and of its edges, the window's inside to `size`.
+void DragTo(QWidget* w, const QPoint& at, QSize size = {}) {
+    // The size it has goes with a move: fluxbox takes the frame's for the window's otherwise.
+    if (size.isEmpty()) size = w->size();
     AskWindowManager(w, [&](xcb_connection_t* c, xcb_client_message_event_t& e) {
         e.type = Atom(c, "_NET_MOVERESIZE_WINDOW");
-        // North-west gravity (the position is the frame's), x and y only, from a pager.
-        e.data.data32[0] = 1u | (0x3u << 8) | (2u << 12);
+        // North-west gravity (the position is the frame's), from a pager.
+        e.data.data32[0] = 1u | (0xfu << 8) | (2u << 12);
         e.data.data32[1] = uint32_t(at.x());
         e.data.data32[2] = uint32_t(at.y());
+        e.data.data32[3] = uint32_t(size.width());
+        e.data.data32[4] = uint32_t(size.height());
     });
 }
 
@@ -245,13 +265,13 @@ protected:
         ASSERT_TRUE(s.Save());
     }
     static QWidget* Main(CVarnelApp& app) { return app.GetMainFrame()->GetWidget(); }
-    // The frame once the window manager has framed the window and it stands where `want` says.
+    // The frame once the window manager has framed the window, it stands where `want` says,
+    // and the program has seen it there.
     static QRect FrameOnceAt(CVarnelApp& app, const QRect& want) {
         QWidget* w = Main(app);
-        const bool placed = QTest::qWaitFor(
-            [&] { return w->frameGeometry().size() != w->size() && w->frameGeometry() == want; },
-            5000);
-        return placed ? want : w->frameGeometry();
+        const bool placed =
+            QTest::qWaitFor([&] { return Frame(w) == want && SeenAsItIs(w); }, 5000);
+        return placed ? want : Frame(w);
     }
 
     // A start that brings the window back where `at` says, not maximised; closed at once.
@@ -304,19 +324,29 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
     // Maximised and restored by the program, and by the title bar's button: a request to the
     // window manager, which may size the window before it says what state it is in. A click may
     // come a while after the move, or at once.
+    // A window as tall as the work area is moved by its title bar, as a user drags it: a
+    // maximise soon after keeps that place too, though it is as tall as the window manager's.
     const struct {
         const char* name;
         bool byTitleBar;
         int msAfterMove;
-    } ways[] = {{"by the title bar", true, 500},
-                {"by the title bar 100 ms after the move", true, 100},
-                {"by the program", false, 0}};
+        bool fullHeight;
+    } ways[] = {{"by the title bar", true, 500, false},
+                {"by the title bar 100 ms after the move", true, 100, false},
+                {"as tall as the work area, by the title bar 100 ms after a drag", true, 100, true},
+                {"by the program", false, 0, false}};
     for (int i = 0; i < int(std::size(ways)); ++i) {
         SCOPED_TRACE(ways[i].name);
         // A place of its own for each way, so that the one before cannot pass for it.
-        const QRect moved(area.left() + 50 + 40 * i, area.top() + 40 + 30 * i,
-                          std::min(area.width() - 60 - 40 * i, 560),
-                          std::min(area.height() - 50 - 30 * i, 400));
+        auto movedFor = [&](int k) {
+            return ways[k].fullHeight
+                       ? QRect(area.left() + 50 + 40 * k, area.top(),
+                               std::min(area.width() - 160 - 40 * k, 560), area.height())
+                       : QRect(area.left() + 50 + 40 * k, area.top() + 40 + 30 * k,
+                               std::min(area.width() - 60 - 40 * k, 560),
+                               std::min(area.height() - 50 - 30 * k, 400));
+        };
+        const QRect moved = movedFor(i);
         const bool byKey = std::string(GetParam()) == "fluxbox";
         // The key goes to the window that has the keyboard.
         auto takeKeyboard = [](QWidget* w) {
@@ -353,23 +383,30 @@ TEST_P(WindowPlacement, TheRectangleAWindowClosesWithComesBackAtTheNextStart) {
                 const QRect first(area.topLeft(), QSize(800, 600).boundedTo(area.size()));
                 ASSERT_EQ(FrameOnceAt(app, first), first) << "where a first start opens it";
             } else {
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return w->frameGeometry().size() != w->size(); }, 5000));
+                const QRect before = movedFor(i - 1);
+                ASSERT_EQ(FrameOnceAt(app, before), before) << "where the start before closed";
             }
             // Where the user moves and sizes it; maximised, it still keeps that place.
             if (byKey) {
                 ASSERT_TRUE(takeKeyboard(w));
             }
-            const QSize border = w->frameGeometry().size() - w->size();
-            w->resize(moved.size() - border);
-            w->move(moved.topLeft());
+            const QSize inside = moved.size() - (Frame(w).size() - w->size());
+            if (ways[i].fullHeight) {
+                const QRect before = moved.translated(100, 0);
+                DragTo(w, before.topLeft(), inside);
+                EXPECT_EQ(FrameOnceAt(app, before), before);
+                // It stands there a while before the drag.
+                EXPECT_EQ(Settled(w), before);
+                DragTo(w, moved.topLeft());
+            } else {
+                DragTo(w, moved.topLeft(), inside);
+            }
             EXPECT_EQ(FrameOnceAt(app, moved), moved);
             maximise(w, true);
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     return w->isMaximized() && MaximisedByWindowManager(w) &&
-                           w->frameGeometry().width() >= area.width() &&
-                           w->frameGeometry().height() >= area.height();
+                           Frame(w).width() >= area.width() && Frame(w).height() >= area.height();
                 },
                 5000));
             app.GetMainFrame()->SendMessage(WM_CLOSE);
@@ -409,8 +446,7 @@ TEST_P(WindowPlacement, AWindowMaximisedFromTopToBottomOnlyClosesWithItsOwnRecta
         QTest::qWait(500);
         AskWindowManager(w, true, 1);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return SidesMaximised(w) == 1 && w->frameGeometry().height() >= area.height(); },
-            5000));
+            [&] { return SidesMaximised(w) == 1 && Frame(w).height() >= area.height(); }, 5000));
         // Long enough for the program to take the new size for its own, were it to.
         QTest::qWait(500);
         EXPECT_FALSE(w->isMaximized());
@@ -510,10 +546,10 @@ TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
             // The real dialog, as the program shows it, looked at once the window manager has
             // framed it.
             QTimer::singleShot(0, &d, [&] {
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return d.isVisible() && d.frameGeometry().size() != d.size(); }, 5000));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return d.isVisible() && !Frame(&d).isEmpty(); }, 5000));
                 QTest::qWait(200);
-                shown = d.frameGeometry();
+                shown = Frame(&d);
                 d.reject();
             });
             return modals.platform::ModalHost::RunQtDialog(d);
@@ -537,10 +573,10 @@ TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
     look.setInterval(50);
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (seen || !box || !box->isVisible() || box->frameGeometry().size() == box->size()) return;
+        if (seen || !box || !box->isVisible() || Frame(box).isEmpty()) return;
         seen = true;
         QTimer::singleShot(200, box, [&shown, box] {
-            shown = box->frameGeometry();
+            shown = Frame(box);
             box->close();
         });
     });
@@ -551,49 +587,91 @@ TEST_P(WindowPlacement, FileAndPrintDialogsStandCentredOnTheMainWindow) {
     ASSERT_FALSE(shown.isEmpty());
     const QPoint off = shown.center() - main.center();
     EXPECT_LE(std::abs(off.x()), 2) << shown.x() << ", " << shown.y();
-    EXPECT_LE(std::abs(off.y()), 16) << shown.x() << ", " << shown.y();
+    EXPECT_LE(std::abs(off.y()), 3) << shown.x() << ", " << shown.y();
     app.ExitInstance();
 }
 
 TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
     // The window manager may place or maximise the window after a box has come up over it:
     // fluxbox maximises a window started maximised after the start's first message is up. The
-    // box follows the window, whichever kind of box it is, until the user moves it.
+    // box follows its window, whichever kind of box it is and whichever window owns it, until the
+    // user moves it.
     const QRect main(area.left() + 40, area.top() + 30, std::min(area.width() - 80, 800),
                      std::min(area.height() - 60, 600));
     SaveRect(main);
-    enum class Box { PortsBusy, About, Open };
+    enum class Box { PortsBusy, About, Open, TimingWizard, LaunchTimingWizard, OutOfMemory };
     const struct {
         const char* name;
         Box box;
+        bool maximised;
     } rows[] = {
-        {"the start's word that all ports are busy, started maximised", Box::PortsBusy},
-        {"Help > About", Box::About},
-        {"File > Open", Box::Open},
+        {"the start's word that all ports are busy, started maximised", Box::PortsBusy, true},
+        {"Help > About", Box::About, false},
+        {"File > Open", Box::Open, false},
+        {"Analysis > Timing Wizard of a QK", Box::TimingWizard, false},
+        {"Analysis > Timing Wizard of a QK, started maximised", Box::TimingWizard, true},
+        {"the Timing Wizard of a worksheet's launch settings", Box::LaunchTimingWizard, false},
+        {"the word that a command ran out of memory, started maximised", Box::OutOfMemory, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        const bool maximised = r.box == Box::PortsBusy;
+        if (r.box == Box::OutOfMemory && !testing_support::kAllocationsCanBeFailed) continue;
+        const bool maximised = r.maximised;
         std::optional<testing_support::SimulatedComPort> held;
         if (r.box == Box::PortsBusy) {
             held.emplace(4, std::make_unique<dorvik_sim::BasicModel>());
             ASSERT_TRUE(held->line.HoldBusy(true));
+        } else if (r.box == Box::TimingWizard) {
+            held.emplace(4, std::make_unique<dorvik_sim::QkModel>());
         }
         CVarnelApp app;
         app.SetRegistryKey("Mercant Systems");
         ASSERT_TRUE(app.WriteProfileInt(kWindowSection, kMaximizedEntry, maximised ? 1 : 0));
         ASSERT_TRUE(app.InitInstance());
         QWidget* w = Main(app);
-        if (!maximised) {
+        CMainFrame& frame = *app.GetMainFrame();
+        if (r.box == Box::TimingWizard) {
+            ASSERT_TRUE(testing_support::RunUntil(
+                clock,
+                [&] {
+                    return frame.GetMessageText() == "Dorvik QK was detected" &&
+                           app.GetDocument()->GetLogger()->IsCommandQueueEmpty();
+                },
+                std::chrono::seconds(60)));
+        } else if (r.box != Box::PortsBusy) {
             // No logger answers here.
             modals.ExpectMessage(CDorvik::kConnectFailedText, IDOK);
             clock.RunPending();
-            ASSERT_EQ(FrameOnceAt(app, main), main);
+        }
+        auto windowManagerHolds = [&](bool on) {
+            return QTest::qWaitFor([&] { return SidesMaximised(w) == (on ? 2 : 0); }, 5000) &&
+                   !Settled(w).isEmpty();
+        };
+        // The others come over the window as it stands, framed and still.
+        if (r.box != Box::PortsBusy) {
+            if (maximised) {
+                ASSERT_TRUE(windowManagerHolds(true));
+            } else {
+                ASSERT_EQ(FrameOnceAt(app, main), main);
+            }
+        }
+        if (r.box == Box::LaunchTimingWizard) {
+            const CString lesson = env.File("Lesson.htm");
+            QFile page(lesson.ToQString());
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+            page.write("<html><body><p>Lesson</p></body></html>");
+            page.close();
+            modals.ExpectFileDialog(lesson);
+            ASSERT_TRUE(testing_support::ChooseMenuCommand(frame, ID_OPEN_WORKSHEET));
         }
 
+        // The window a box stands over: its owner's.
+        auto ownerOf = [&](const QWidget* box) {
+            return box->parentWidget() ? box->parentWidget()->window() : w;
+        };
         // The program's own box, not the script's, looked at while it is up.
         auto say = [&](const QWidget* box) {
-            const QRect b = Frame(box), m = Frame(w);
+            const QRect b = Frame(box), m = Frame(ownerOf(box));
             return QString("box %1, %2 %3 x %4 over %5, %6 %7 x %8")
                 .arg(b.x())
                 .arg(b.y())
@@ -606,13 +684,10 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
                 .toStdString();
         };
         auto centred = [&](const QWidget* box) {
-            const QPoint off = Frame(box).center() - Frame(w).center();
+            const QRect b = Frame(box), m = Frame(ownerOf(box));
+            const QPoint off = b.center() - m.center();
             // Frame on frame: centred by its inside alone it would stand half a title bar low.
-            return !Frame(box).isEmpty() && std::abs(off.x()) <= 2 && std::abs(off.y()) <= 3;
-        };
-        auto windowManagerHolds = [&](bool on) {
-            return QTest::qWaitFor([&] { return SidesMaximised(w) == (on ? 2 : 0); }, 5000) &&
-                   !Settled(w).isEmpty();
+            return !b.isEmpty() && !m.isEmpty() && std::abs(off.x()) <= 2 && std::abs(off.y()) <= 3;
         };
         auto lookAt = [&](QWidget* box) {
             // As the window manager leaves the window under the box as it comes up.
@@ -636,11 +711,22 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
         };
         platform::ModalHost::Install(nullptr);
         bool seen = false;
+        QPointer<QWidget> passed;
         QTimer look;
         look.setInterval(50);
         QObject::connect(&look, &QTimer::timeout, [&] {
             QWidget* box = QApplication::activeModalWidget();
-            if (seen || !box || !box->isVisible()) return;
+            if (seen || !box || box == passed || !box->isVisible()) return;
+            if (auto* launch = dynamic_cast<CLaunchSettingsDialog*>(CWnd::FromWidget(box))) {
+                // The box the wizard comes from: its button brings the wizard over it.
+                passed = box;
+                QTimer::singleShot(0, box, [launch] {
+                    testing_support::Press(*launch, IDC_LAUNCH_TIMING);
+                    testing_support::Press(*launch, IDC_LAUNCH_TIMING_WIZARD);
+                    testing_support::Press(*launch, IDCANCEL);
+                });
+                return;
+            }
             seen = true;
             look.stop();
             QTimer::singleShot(0, box, [&, box] {
@@ -649,15 +735,31 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
             });
         });
         look.start();
+        testing_support::FailingAllocation hook;
         switch (r.box) {
             case Box::PortsBusy:
                 clock.RunPending();
                 break;
             case Box::About:
-                EXPECT_TRUE(testing_support::ChooseMenuCommand(*app.GetMainFrame(), ID_APP_ABOUT));
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(frame, ID_APP_ABOUT));
                 break;
             case Box::Open:
-                EXPECT_TRUE(testing_support::ChooseMenuCommand(*app.GetMainFrame(), ID_FILE_OPEN));
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(frame, ID_FILE_OPEN));
+                break;
+            case Box::TimingWizard:
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(frame, ID_TIMING_WIZARD));
+                break;
+            case Box::LaunchTimingWizard:
+                EXPECT_TRUE(testing_support::ChooseMenuCommand(frame, ID_LAUNCH_SETTINGS_QK));
+                break;
+            case Box::OutOfMemory:
+                // The command's first allocation fails; the program says it ends.
+                platform::MessageLoop::Current().Post([&hook] {
+                    platform::MessageLoop::Current().Post([&hook] { hook.Disarm(); });
+                    hook.Arm(0);
+                });
+                testing_support::ChooseMenuCommand(frame, ID_FILE_SAVE);
+                EXPECT_TRUE(hook.Failed());
                 break;
         }
         look.stop();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +97,30 @@ bool FramesANewWindow() {
     return framed;
 }
 
+// The work area the window manager publishes for the first desktop; empty while it publishes none.
+QRect PublishedWorkArea() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QRect area;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 1, uint16_t(strlen("_NET_WORKAREA")), "_NET_WORKAREA"), nullptr);
+        xcb_get_property_reply_t* p =
+            atom
+                ? xcb_get_property_reply(
+                      c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr)
+                : nullptr;
+        if (p && xcb_get_property_value_length(p) == 16) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
+            area = QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+        }
+        free(p);
+        free(atom);
+    }
+    xcb_disconnect(c);
+    return area;
+}
+
 }  // namespace
 
 void StartWindowManager(const std::string& command) {
@@ -143,7 +168,16 @@ void StartWindowManager(const std::string& command) {
     }
     wm->setProcessEnvironment(environment);
     wm->start(QString::fromStdString(command), args);
-    if (QTest::qWaitFor(WindowManagerRuns, 10000)) static_cast<void>(FramesANewWindow());
+    if (!QTest::qWaitFor(WindowManagerRuns, 10000) || !FramesANewWindow()) return;
+    // The work area leaves out what the window manager keeps for itself (fluxbox's toolbar), and
+    // Qt learns of it some time after the window manager has published it.
+    static_cast<void>(QTest::qWaitFor(
+        [] {
+            const QRect published = PublishedWorkArea();
+            return !published.isEmpty() &&
+                   QGuiApplication::primaryScreen()->availableGeometry() == published;
+        },
+        10000));
 }
 
 QRect FrameOnScreen(uint32_t window) {
@@ -172,6 +206,23 @@ QRect FrameOnScreen(uint32_t window) {
         free(g);
         free(extents);
         free(atom);
+    }
+    xcb_disconnect(c);
+    return r;
+}
+
+QRect WindowOnScreen(uint32_t window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QRect r;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+        if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+        free(t);
+        free(g);
     }
     xcb_disconnect(c);
     return r;

@@ -15,12 +15,15 @@ std::string WindowManagerName();
 
 // Starts the window manager `command` (openbox or fluxbox) for the rest of the program's run,
 // when the platform is xcb, in place of one started here before; one the program did not start is
-// left alone. It ends with the application.
+// left alone. It ends with the application. Returns once it frames a new window and the screen's
+// work area is the one it publishes.
 void StartWindowManager(const std::string& command = "openbox");
 
 // The X window `window` with the frame the window manager drew around it, as the X server has it
 // on the screen; empty when the window manager has not framed it (no _NET_FRAME_EXTENTS).
 QRect FrameOnScreen(uint32_t window);
+// The X window `window` itself, its frame left out, where the X server has it on the screen.
+QRect WindowOnScreen(uint32_t window);
 
 // Why a test of the real screen cannot run here: empty when it can. `mustRun` tells whether the
 // test is to fail instead of skip (an X server without a window manager under CI).
