@@ -51,13 +51,7 @@ protected:
         doc->GetSettings()->m_recordingMode = 2;
     }
 
-    CString Write(const char* name, const std::string& bytes) {
-        const CString path = env.File(name);
-        QFile out(path.ToQString());
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return path;
-    }
+    CString Write(const char* name, const std::string& bytes) { return env.Write(name, bytes); }
     // File > Import CSV File, as a user chooses it.
     void ChooseImport() { testing_support::ChooseMenuCommand(*frame, ID_IMPORT_CSV); }
     void Import(const CString& path) {

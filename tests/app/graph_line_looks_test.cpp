@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QPainter>
 #include <functional>
 #include <memory>
@@ -95,11 +94,7 @@ protected:
         EXPECT_EQ(modals.Pending(), 0u);
     }
     void Import(const char* name, const std::string& bytes) {
-        const CString path = env.File(name);
-        QFile out(path.ToQString());
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        out.close();
+        const CString path = env.Write(name, bytes);
         modals.ExpectFileDialog(path);
         ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_IMPORT_CSV));
         EXPECT_EQ(modals.Pending(), 0u);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
@@ -74,24 +73,14 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_TRUE(LoggerIdle());
-        CSetupView& setup = *doc->GetSetupView();
-        for (int k = 0; k < CSetupView::kSensors; ++k) {
-            const bool wanted = k == CSetupView::kTemperature || k == CSetupView::kPressure;
-            if (setup.GetSwitch(k).GetValue() == wanted) continue;
-            QWidget* w = setup.GetSwitch(k).GetControl()->GetWidget();
-            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        }
-        ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetRateCombo(), CString("50/s")));
+        SwitchSensors(
+            [](int k) { return k == CSetupView::kTemperature || k == CSetupView::kPressure; });
+        ASSERT_TRUE(testing_support::ChooseComboEntry(doc->GetSetupView()->GetRateCombo(),
+                                                      CString("50/s")));
         doc->GetLogger()->SetRunLength(kRunSamples);
     }
     bool Wait(const std::function<bool()>& done) { return testing_support::RunUntil(clock, done); }
-    bool LoggerIdle() {
-        CDorvik& logger = *doc->GetLogger();
-        return Wait([&] {
-            return logger.IsConnected() && logger.IsCommandQueueEmpty() &&
-                   !logger.IsCommandTimerOn() && !logger.IsDetectionTimerOn();
-        });
-    }
+    bool LoggerIdle() { return LoggerConnectedAndIdle(); }
 
     // ---- what the user does
     // The Run button's drop-down: Single, Replace or Add.
@@ -101,11 +90,7 @@ protected:
         ASSERT_EQ(modals.Pending(), 0u);
     }
     void Import(const char* name, const std::string& bytes) {
-        const CString path = env.File(name);
-        QFile out(path.ToQString());
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        out.close();
+        const CString path = env.Write(name, bytes);
         modals.ExpectFileDialog(path);
         // The single-measurement mode asks before it clears; nothing here is kept.
         if (doc->GetSettings()->m_recordingMode == 0 && doc->m_modified)

@@ -87,11 +87,7 @@ struct Picture {
 class ImportedScales : public testing_support::ProgramTest {
 protected:
     void Import(const char* name, const std::string& bytes, const CString& notice = CString()) {
-        const CString path = env.File(name);
-        QFile out(path.ToQString());
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        out.close();
+        const CString path = env.Write(name, bytes);
         modals.ExpectFileDialog(path);
         if (!notice.IsEmpty()) modals.ExpectMessage(notice, IDOK);
         // The single-measurement mode asks before it clears; none of these projects is kept.
@@ -504,15 +500,11 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_TRUE(LoggerIdle());
-        CSetupView& setup = *doc->GetSetupView();
-        for (int k = 0; k < CSetupView::kSensors; ++k) {
-            const bool wanted =
-                k == CSetupView::kTemperature || (k == CSetupView::kPressure && withPressure);
-            if (setup.GetSwitch(k).GetValue() == wanted) continue;
-            QWidget* w = setup.GetSwitch(k).GetControl()->GetWidget();
-            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        }
-        ASSERT_TRUE(testing_support::ChooseComboEntry(setup.GetRateCombo(), CString("50/s")));
+        SwitchSensors([this](int k) {
+            return k == CSetupView::kTemperature || (k == CSetupView::kPressure && withPressure);
+        });
+        ASSERT_TRUE(testing_support::ChooseComboEntry(doc->GetSetupView()->GetRateCombo(),
+                                                      CString("50/s")));
         // Shorter than any recording time the list offers: the simulator keeps real time.
         doc->GetLogger()->SetRunLength(10);
         modals.ExpectMenu([](CMenu&) { return ID_DROP_ADD; });
@@ -520,13 +512,7 @@ protected:
         ASSERT_EQ(doc->GetSettings()->m_recordingMode, 2);
     }
     bool Wait(const std::function<bool()>& done) { return testing_support::RunUntil(clock, done); }
-    bool LoggerIdle() {
-        CDorvik& logger = *doc->GetLogger();
-        return Wait([&] {
-            return logger.IsConnected() && logger.IsCommandQueueEmpty() &&
-                   !logger.IsCommandTimerOn() && !logger.IsDetectionTimerOn();
-        });
-    }
+    bool LoggerIdle() { return LoggerConnectedAndIdle(); }
     void Run() {
         const int before = graph->m_plotCount;
         ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_LOGGER_RUN));

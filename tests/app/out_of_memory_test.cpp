@@ -191,9 +191,7 @@ protected:
         doc->m_now = &RecoveryNow;
     }
 
-    CString Write(const char* name, const std::string& bytes) {
-        return WriteFile(env.File(name), bytes);
-    }
+    CString Write(const char* name, const std::string& bytes) { return env.Write(name, bytes); }
     void Choose(UINT id) { testing_support::ChooseMenuCommand(*frame, id); }
     void Import(const CString& path) {
         modals.ExpectFileDialog(path);
@@ -571,9 +569,7 @@ public:
         app.reset();
         testing_support::ProcessQtEvents();
     }
-    CString Write(const char* name, const std::string& bytes) {
-        return WriteFile(env.File(name), bytes);
-    }
+    CString Write(const char* name, const std::string& bytes) { return env.Write(name, bytes); }
     void Choose(UINT id) { testing_support::ChooseMenuCommand(*frame, id); }
     void Import(const CString& path) {
         modals.ExpectFileDialog(path);

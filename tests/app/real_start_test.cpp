@@ -116,16 +116,7 @@ private:
 
 class RealStart : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override {
-        testing_support::StartWindowManager(GetParam());
-        REQUIRE_REAL_SCREEN();
-        if (QString::fromStdString(testing_support::WindowManagerName()).toLower() != GetParam()) {
-            const std::string why = std::string(GetParam()) + " could not take the place of " +
-                                    testing_support::WindowManagerName();
-            if (std::getenv("CI")) FAIL() << why;
-            GTEST_SKIP() << why;
-        }
-    }
+    void SetUp() override { REQUIRE_WINDOW_MANAGER(GetParam()); }
     void TearDown() override {
         if (program.state() != QProcess::NotRunning) {
             program.kill();

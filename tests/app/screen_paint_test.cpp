@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -210,11 +209,7 @@ TEST_F(ScreenPaint, ADialogsDropDownListAndToolTipReachTheScreen) {
 
 TEST_F(ScreenPaint, ADialogOpenedFromADialogReachesTheScreen) {
     // Launch settings needs a worksheet, opened as a user opens one.
-    const CString lesson = env.File("Lesson.htm");
-    QFile page(lesson.ToQString());
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html><body><p>Lesson</p></body></html>");
-    page.close();
+    const CString lesson = env.Write("Lesson.htm", "<html><body><p>Lesson</p></body></html>");
     modals.ExpectFileDialog(lesson);
     ASSERT_TRUE(testing_support::ChooseMenuCommand(*frame, ID_OPEN_WORKSHEET));
 

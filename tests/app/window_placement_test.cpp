@@ -246,14 +246,7 @@ public:
 class WindowPlacement : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        testing_support::StartWindowManager(GetParam());
-        REQUIRE_REAL_SCREEN();
-        if (QString::fromStdString(testing_support::WindowManagerName()).toLower() != GetParam()) {
-            const std::string why = std::string(GetParam()) + " could not take the place of " +
-                                    testing_support::WindowManagerName();
-            if (std::getenv("CI")) FAIL() << why;
-            GTEST_SKIP() << why;
-        }
+        REQUIRE_WINDOW_MANAGER(GetParam());
         area = QGuiApplication::primaryScreen()->availableGeometry();
         // The settings file lies in the program's data folder, which its start names.
         QCoreApplication::setOrganizationName("Mercant Systems");
@@ -656,11 +649,8 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
             }
         }
         if (r.box == Box::LaunchTimingWizard) {
-            const CString lesson = env.File("Lesson.htm");
-            QFile page(lesson.ToQString());
-            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-            page.write("<html><body><p>Lesson</p></body></html>");
-            page.close();
+            const CString lesson =
+                env.Write("Lesson.htm", "<html><body><p>Lesson</p></body></html>");
             modals.ExpectFileDialog(lesson);
             ASSERT_TRUE(testing_support::ChooseMenuCommand(frame, ID_OPEN_WORKSHEET));
         }

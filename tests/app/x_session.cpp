@@ -238,4 +238,13 @@ std::string WhyNoRealScreen(bool& mustRun) {
                    : "no window manager (install openbox)";
 }
 
+std::string WhyNoWindowManager(const std::string& command, bool& mustRun) {
+    StartWindowManager(command);
+    if (std::string why = WhyNoRealScreen(mustRun); !why.empty()) return why;
+    if (QString::fromStdString(WindowManagerName()).toLower() == QString::fromStdString(command))
+        return {};
+    mustRun = std::getenv("CI") != nullptr;
+    return command + " could not take the place of " + WindowManagerName();
+}
+
 }  // namespace testing_support

@@ -28,6 +28,9 @@ QRect WindowOnScreen(uint32_t window);
 // Why a test of the real screen cannot run here: empty when it can. `mustRun` tells whether the
 // test is to fail instead of skip (an X server without a window manager under CI).
 std::string WhyNoRealScreen(bool& mustRun);
+// Starts the window manager `command` as StartWindowManager does, and tells why a test that needs
+// it cannot run: empty when it runs. `mustRun` as above, and under CI when another took its place.
+std::string WhyNoWindowManager(const std::string& command, bool& mustRun);
 
 }  // namespace testing_support
 
@@ -40,4 +43,15 @@ std::string WhyNoRealScreen(bool& mustRun);
             if (mustRun_) FAIL() << why_;                                    \
             GTEST_SKIP() << why_;                                            \
         }                                                                    \
+    } while (false)
+
+// In a fixture's SetUp: the window manager `command` runs, or the test skips or fails.
+#define REQUIRE_WINDOW_MANAGER(command)                                                  \
+    do {                                                                                 \
+        bool mustRun_ = false;                                                           \
+        const std::string why_ = testing_support::WhyNoWindowManager(command, mustRun_); \
+        if (!why_.empty()) {                                                             \
+            if (mustRun_) FAIL() << why_;                                                \
+            GTEST_SKIP() << why_;                                                        \
+        }                                                                                \
     } while (false)

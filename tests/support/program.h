@@ -2,6 +2,8 @@
 // The whole program, started as a user starts it, for the tests of what a user does in it: the
 // application with its main frame and its views, on the harness's clock and folders.
 
+#include <functional>
+
 #include "app/data_tree_view.h"
 #include "app/main_frame.h"
 #include "app/varnel_app.h"
@@ -26,6 +28,10 @@ protected:
     void StartProgram();
     // Ends the program as closing it does; once, however often it is called.
     void ExitProgram();
+    // Switches the set-up's sensors as a user clicks them: on where `wanted` says, off elsewhere.
+    void SwitchSensors(const std::function<bool(int sensor)>& wanted);
+    // Runs the clock until the logger is connected and has nothing in hand; false when it never is.
+    bool LoggerConnectedAndIdle();
 
     NoComPorts noPorts;
     CVarnelApp app;

@@ -48,6 +48,15 @@ CString TempEnvironment::Path() const {
 CString TempEnvironment::File(const char* name) const {
     return CString(m_dir.filePath(name));
 }
+CString TempEnvironment::Write(const char* name, std::string_view bytes) const {
+    const CString path = File(name);
+    QFile out(path.ToQString());
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.str();
+    EXPECT_EQ(out.write(bytes.data(), static_cast<qint64>(bytes.size())),
+              static_cast<qint64>(bytes.size()))
+        << path.str();
+    return path;
+}
 CString TempEnvironment::DataHome() const {
     return CString(m_dir.path() + "/data");
 }

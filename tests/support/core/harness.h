@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "logger/user_prompt.h"
@@ -32,7 +33,10 @@ public:
     ~TempEnvironment();
     CString Path() const;                  // the folder
     CString File(const char* name) const;  // a path inside it
-    CString DataHome() const;              // what Qt reports as the user's data folder root
+    // Writes `bytes` as the file `name` inside it, in place of any; its path (a test failure
+    // when it cannot).
+    CString Write(const char* name, std::string_view bytes) const;
+    CString DataHome() const;  // what Qt reports as the user's data folder root
 
 private:
     QTemporaryDir m_dir;
