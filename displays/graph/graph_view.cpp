@@ -678,7 +678,11 @@ void CGraphView::PlotRecordingData(CDataTreeBrench* const* sets, int n) {
     const bool keep = m_doc && (m_doc->m_keepLineSettings || m_doc->m_launchPlots);
     for (int p = 0; p < m_plotCount; ++p) {
         PlotRecordStruct& r = m_plots[p];
-        if (r.channel >= n) continue;
+        // A set shown from the data map holds its origin code for a channel: a run's plot is one
+        // of the run's sets.
+        if (r.channel >= n ||
+            (r.dataSet && (!sets || std::find(sets, sets + n, r.dataSet) == sets + n)))
+            continue;
         r.channel = 88;
         CDataTreeBrench* ds = r.dataSet;
         if (ds) AxisItem(p + 2).SetString(DISPID_CAPTION, AxisCaption(ds));

@@ -26,6 +26,7 @@
 #include "experiment/setup_view.h"
 #include "logger/dorvik.h"
 #include "logger/settings.h"
+#include "platform/activex/graph_model.h"
 #include "tests/support/core/logger_link.h"
 #include "tests/support/core/sim_port.h"
 #include "tests/support/harness.h"
@@ -437,6 +438,36 @@ TEST_F(FullGraph, CommandsThatLeaveNothingOffSayNothing) {
     ASSERT_NO_FATAL_FAILURE(ChooseMode(ID_DROP_REPLACE));
     ASSERT_NO_FATAL_FAILURE(Run());
     EXPECT_EQ(graph->m_plotCount, 2);
+}
+
+// A curve ticked in the data map is no channel of the run that follows: each curve keeps the
+// colour it was drawn in while the run fills the last place and the graph has no room for more.
+TEST_F(FullGraph, CurvesTickedInTheDataMapKeepTheirColoursThroughARun) {
+    ASSERT_NO_FATAL_FAILURE(ChooseMode(ID_DROP_ADD));
+    ASSERT_NO_FATAL_FAILURE(Import("shown.csv", Columns("S", 7)));
+    // S1 and S2 hidden and ticked again, as a user brings them to the end.
+    for (const char* name : {"shown.csv : S1", "shown.csv : S2"}) {
+        Tick(Set(name));
+        Tick(Set(name));
+    }
+    ASSERT_EQ(graph->m_plotCount, 7);
+    const auto model = std::dynamic_pointer_cast<platform::graph::GraphModel>(
+        graph->GetGraph().GetGraph().GetHandle().Target());
+    ASSERT_NE(model, nullptr);
+    std::vector<COLORREF> before;
+    for (int p = 0; p < 7; ++p)
+        before.push_back(model->State().plots.at(size_t(p)).lineColor);
+
+    ExpectTold();
+    ASSERT_NO_FATAL_FAILURE(Run());
+    ASSERT_EQ(told.size(), 1u) << "the run's Pressure has no room";
+    ASSERT_EQ(graph->m_plotCount, CGraphView::kMaxPlots);
+    for (int p = 0; p < 7; ++p) {
+        SCOPED_TRACE(graph->m_plots[p].dataSet->m_name.str());
+        EXPECT_EQ(model->State().plots.at(size_t(p)).lineColor, before[size_t(p)]);
+        EXPECT_EQ(model->State().YAxisOf(model->State().plots.at(size_t(p))).color,
+                  before[size_t(p)]);
+    }
 }
 
 }  // namespace
