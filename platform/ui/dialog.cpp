@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -207,6 +208,7 @@ protected:
                     break;
                 case QEvent::Move:
                     if (!m_dialog->isVisible()) break;
+                    m_check.start();
                     if (!Ours()) {
                         // As the window manager frames it, it may pass other places first.
                         if (m_settled) m_userMoved = true;
@@ -234,10 +236,15 @@ protected:
 private:
     explicit OverOwner(QWidget* dialog) : QObject(dialog), m_dialog(dialog) {
         dialog->installEventFilter(this);
+        m_check.setSingleShot(true);
+        m_check.setInterval(300);
+        connect(&m_check, &QTimer::timeout, this, [this] { Check(); });
     }
 
     bool Following() const { return m_dialog->isVisible() && m_dialog->isModal() && !m_userMoved; }
-    void Place() {
+    // `again` after the window manager left the frame elsewhere.
+    void Place(bool again = false) {
+        if (!again) m_tries = 0;
         QWidget* ownerWindow = OwnerWindow(m_owner);
         if (ownerWindow != m_watched && m_dialog->isModal()) {
             if (m_watched) m_watched->removeEventFilter(this);
@@ -252,7 +259,20 @@ private:
         const QMargins frame = FrameOf(m_dialog, ownerWindow);
         Remember(at);
         Remember(at + QPoint(frame.left(), frame.top()));
+        m_target = at;
         MoveFrame(m_dialog, at);
+        m_check.start();
+    }
+    // Once the box has stood still: the window manager may answer a box's requests out of turn,
+    // and leave its frame where an earlier one put it, a title bar off. It is placed again then,
+    // a few times at most.
+    void Check() {
+        if (!Following() || !Framed(m_dialog) || m_tries >= 3) return;
+        const QMargins margins = WindowFrame(m_dialog);
+        const QPoint frame = m_dialog->geometry().topLeft() - QPoint(margins.left(), margins.top());
+        if ((frame - m_target).manhattanLength() <= 2) return;
+        ++m_tries;
+        Place(true);
     }
     void Remember(const QPoint& p) {
         if (m_placed.empty() || m_placed.back() != p) m_placed.push_back(p);
@@ -279,6 +299,10 @@ private:
     // has stood framed where it was put since it was shown or placed unframed.
     bool m_placedFramed = false;
     bool m_settled = false;
+    // Where the frame was put last, and how often again.
+    QPoint m_target;
+    int m_tries = 0;
+    QTimer m_check;
 };
 
 // Frame on frame: centred by its inside alone, a dialog would stand half a title bar low.

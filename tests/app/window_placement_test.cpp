@@ -683,6 +683,13 @@ TEST_P(WindowPlacement, AnOpenBoxStaysCentredOnItsWindowUntilTheUserMovesIt) {
             // As the window manager leaves the window under the box as it comes up.
             EXPECT_TRUE(windowManagerHolds(maximised));
             EXPECT_TRUE(QTest::qWaitFor([&] { return centred(box); }, 5000)) << say(box);
+            // A late answer of the window manager's to a request of the box's own leaves the
+            // frame where the box itself was asked to be, a title bar high: it is placed again.
+            const QRect centre = Frame(box),
+                        inside = testing_support::WindowOnScreen(uint32_t(box->winId()));
+            DragTo(box, centre.topLeft() - (inside.topLeft() - centre.topLeft()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Frame(box) != centre; }, 5000)) << say(box);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return centred(box); }, 5000)) << say(box);
             // The window manager maximises or restores it under the box.
             AskWindowManager(w, !maximised);
             EXPECT_TRUE(windowManagerHolds(!maximised));
