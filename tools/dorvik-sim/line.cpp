@@ -300,7 +300,7 @@ void Line::RequestHangUpOnceRead() {
         if (m_master < 0) return;
         m_hangUpAsked = true;
         m_hangUpOnceRead = !m_overSocket;  // a closed socket keeps what its peer has not read
-        m_hangUpLatest = Clock::now() + std::chrono::seconds(3);
+        m_hangUpLatest = Clock::now() + std::chrono::seconds(10);
     }
     Wake();
 }
@@ -310,8 +310,8 @@ bool Line::HangUpWaitsForReader() {
     if (m_readerFd < 0)
         m_readerFd = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     // Written bytes reach the slave's queue on a kernel worker, a moment later: until then the
-    // queue looks empty.
-    constexpr auto kKernelHandOver = std::chrono::milliseconds(100);
+    // queue looks empty. On a busy machine the worker waits its turn with every other thread.
+    constexpr auto kKernelHandOver = std::chrono::milliseconds(500);
     if (!m_output.empty() || Clock::now() - m_lastWrite < kKernelHandOver) return true;
     int unread = 0;
     return m_readerFd >= 0 && ::ioctl(m_readerFd, FIONREAD, &unread) == 0 && unread > 0;
