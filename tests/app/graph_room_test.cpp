@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <string>
