@@ -268,9 +268,7 @@ private:
     // a few times at most.
     void Check() {
         if (!Following() || !Framed(m_dialog) || m_tries >= 3) return;
-        const QMargins margins = WindowFrame(m_dialog);
-        const QPoint frame = m_dialog->geometry().topLeft() - QPoint(margins.left(), margins.top());
-        if ((frame - m_target).manhattanLength() <= 2) return;
+        if ((FrameGeometry(m_dialog).topLeft() - m_target).manhattanLength() <= 2) return;
         ++m_tries;
         Place(true);
     }
@@ -283,8 +281,7 @@ private:
     // each of the last few places it was put.
     bool Ours() const {
         const QPoint inside = m_dialog->geometry().topLeft();
-        const QMargins margins = WindowFrame(m_dialog);
-        const QPoint frame = inside - QPoint(margins.left(), margins.top());
+        const QPoint frame = FrameGeometry(m_dialog).topLeft();
         return std::any_of(m_placed.begin(), m_placed.end(), [&](const QPoint& p) {
             return (frame - p).manhattanLength() <= 2 || (inside - p).manhattanLength() <= 2;
         });

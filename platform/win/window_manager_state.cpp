@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include <xcb/xcb.h>
@@ -43,6 +44,27 @@ const StateAtoms& Atoms(xcb_connection_t* c) {
     return atoms;
 }
 
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+struct FreeReply {
+    void operator()(xcb_get_property_reply_t* p) const { free(p); }
+};
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, FreeReply>;
+
+// The window's property Atoms()[`atom`] of `type`, up to `longs` 32-bit values, as the X server
+// has it; none off X, or before Qt has made the window.
+PropertyReply GetProperty(const QWidget* window, size_t atom, xcb_atom_t type, uint32_t longs) {
+    const QWindow* native = window ? window->windowHandle() : nullptr;
+    xcb_connection_t* c = Connection();
+    if (!native || !native->handle() || !c) return nullptr;
+    return PropertyReply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(native->winId()), Atoms(c)[atom], type, 0, longs),
+        nullptr));
+}
+
 class StateDeletions : public QObject, public QAbstractNativeEventFilter {
 public:
     StateDeletions(QGuiApplication* app, xcb_atom_t state) : QObject(app), m_state(state) {
@@ -75,23 +97,15 @@ void FollowDeletedStates() {
 }
 
 bool HeldInAState(const QWidget* window) {
-    const QWindow* native = window ? window->windowHandle() : nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!native || !native->handle() || !x11 || !x11->connection()) return false;
-    xcb_connection_t* c = x11->connection();
-    const StateAtoms& atoms = Atoms(c);
-    xcb_get_property_reply_t* p = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(native->winId()), atoms[0], XCB_ATOM_ATOM, 0, 32),
-        nullptr);
+    const PropertyReply p = GetProperty(window, 0, XCB_ATOM_ATOM, 32);
     if (!p) return false;
-    const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
-    const int n = xcb_get_property_value_length(p) / int(sizeof(xcb_atom_t));
-    const bool any = std::any_of(held, held + n, [&atoms](xcb_atom_t a) {
+    const StateAtoms& atoms = Atoms(Connection());
+    const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(p.get()));
+    const int n = xcb_get_property_value_length(p.get()) / int(sizeof(xcb_atom_t));
+    return std::any_of(held, held + n, [&atoms](xcb_atom_t a) {
         return std::find(atoms.begin() + 1, atoms.begin() + kFrameExtents, a) !=
                atoms.begin() + kFrameExtents;
     });
-    free(p);
-    return any;
 }
 
 namespace {
@@ -104,23 +118,11 @@ QMargins QtFrame(const QWidget* window) {
 
 // What the window manager tells of the window's frame; nothing where it tells nothing.
 std::optional<QMargins> ToldFrame(const QWidget* window) {
-    const QWindow* native = window ? window->windowHandle() : nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!native || !native->handle() || !x11 || !x11->connection()) return std::nullopt;
-    xcb_connection_t* c = x11->connection();
-    xcb_get_property_reply_t* p =
-        xcb_get_property_reply(c,
-                               xcb_get_property(c, 0, xcb_window_t(native->winId()),
-                                                Atoms(c)[kFrameExtents], XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr);
-    std::optional<QMargins> told;
-    if (p && xcb_get_property_value_length(p) == 16) {
-        // Left, right, top, bottom.
-        const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(p));
-        told = QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
-    }
-    free(p);
-    return told;
+    const PropertyReply p = GetProperty(window, kFrameExtents, XCB_ATOM_CARDINAL, 4);
+    if (!p || xcb_get_property_value_length(p.get()) != 16) return std::nullopt;
+    // Left, right, top, bottom.
+    const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(p.get()));
+    return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
 }
 
 }  // namespace
