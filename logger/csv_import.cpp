@@ -335,6 +335,19 @@ public:
                 m_pos = j;
             }
             if (fields.size() > most) return Got::record;
+            const auto ends = [&](char c) { return c == m_separator || c == '\n' || c == '\r'; };
+            if (m_pos < size && !ends(m_text[m_pos])) {
+                // Text after a closing quote: it joins the field, as spreadsheets read it.
+                size_t j = m_pos;
+                while (j < size && !ends(m_text[j]))
+                    ++j;
+                if (j >= size && !m_final) return more();
+                std::string& scratch = Scratch(fields.size() - 1);
+                scratch.assign(fields.back());
+                scratch.append(m_text.substr(m_pos, j - m_pos));
+                fields.back() = scratch;
+                m_pos = j;
+            }
             if (m_pos >= size) return m_final ? Got::record : more();
             const char c = m_text[m_pos];
             if (c == m_separator) {
@@ -349,20 +362,8 @@ public:
                 if (m_pos < size && m_text[m_pos] == '\n') ++m_pos;
                 return Got::record;
             }
-            if (c == '\n') {
-                ++m_pos;
-                return Got::record;
-            }
-            // Text after a closing quote: it joins the field, as spreadsheets read it.
-            size_t j = m_pos;
-            while (j < size && m_text[j] != m_separator && m_text[j] != '\n' && m_text[j] != '\r')
-                ++j;
-            if (j >= size && !m_final) return more();
-            std::string& scratch = Scratch(fields.size() - 1);
-            scratch.assign(fields.back());
-            scratch.append(m_text.substr(m_pos, j - m_pos));
-            fields.back() = scratch;
-            m_pos = j;
+            ++m_pos;
+            return Got::record;
         }
     }
 

@@ -97,6 +97,15 @@ TEST(CsvImport, QuotedFieldsHoldSeparatorsQuotesAndLineBreaks) {
     // "," is the separator, so it is no decimal point: the quoted "1,5" is text.
     ExpectColumn(f.columns[0], {1}, {4});
     ExpectColumn(f.columns[1], {0, 1}, {2, 5});
+
+    // Text after a closing quote joins the field, and starts none of its own.
+    const FileStruct joined = Read("Time (s),\"Temp\"(C),B (V)\n0,\"1\"2,3\n1,4,\"5\"\n");
+    ASSERT_EQ(joined.result, Result::ok);
+    EXPECT_EQ(joined.header, (std::vector<std::string>{"Time (s)", "Temp(C)", "B (V)"}));
+    ASSERT_EQ(joined.columns.size(), 2u);
+    ExpectColumn(joined.columns[0], {0, 1}, {12, 4});
+    ExpectColumn(joined.columns[1], {0, 1}, {3, 5});
+    EXPECT_EQ(csv::SplitLine("\"a\"b,c", ','), (std::vector<std::string>{"ab", "c"}));
 }
 
 TEST(CsvImport, GapsStayGapsAndTrailingBlankLinesAreNoRows) {
