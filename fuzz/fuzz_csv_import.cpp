@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "logger/csv_import.h"
 
@@ -17,8 +18,7 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-void CheckFile(std::string_view bytes, std::string_view list, std::string_view decimal) {
-    const csv::FileStruct file = csv::Parse(bytes, list, decimal);
+void CheckFile(const csv::FileStruct& file, std::string_view bytes) {
     if (file.result != csv::Result::ok) {
         Check(file.columns.empty() && file.rowCount == 0);
         return;
@@ -42,8 +42,10 @@ void CheckFile(std::string_view bytes, std::string_view list, std::string_view d
     Check(values <= bytes.size());
 }
 
-// The same bytes in pieces of one to seven bytes, as a file that a slow device delivers.
-void CheckPieces(std::string_view bytes, std::string_view list, std::string_view decimal) {
+// The same bytes in pieces of one to seven bytes, as a file that a slow device delivers, give
+// what they give read whole.
+void CheckPieces(const csv::FileStruct& whole, std::string_view bytes, std::string_view list,
+                 std::string_view decimal) {
     size_t at = 0;
     size_t piece = 0;
     const csv::ReadBytes read = [&](char* to, size_t size) {
@@ -52,7 +54,6 @@ void CheckPieces(std::string_view bytes, std::string_view list, std::string_view
         at += n;
         return n;
     };
-    const csv::FileStruct whole = csv::Parse(bytes, list, decimal);
     const csv::FileStruct pieces =
         csv::Parse(read, bytes.size(), list, decimal, csv::DefaultStart());
     Check(whole.result == pieces.result && whole.header == pieces.header &&
@@ -67,9 +68,10 @@ void CheckPieces(std::string_view bytes, std::string_view list, std::string_view
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    CheckFile(bytes, ",", ".");
-    CheckFile(bytes, ";", ",");
-    CheckPieces(bytes, ",", ".");
-    CheckPieces(bytes, ";", ",");
+    for (const auto& [list, decimal] : {std::pair{",", "."}, std::pair{";", ","}}) {
+        const csv::FileStruct whole = csv::Parse(bytes, list, decimal);
+        CheckFile(whole, bytes);
+        CheckPieces(whole, bytes, list, decimal);
+    }
     return 0;
 }

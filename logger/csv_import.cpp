@@ -1,6 +1,7 @@
 #include "logger/csv_import.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -38,7 +39,9 @@ bool IsDigit(char c) {
 }
 
 bool HasDigit(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), IsDigit);
+    for (const char c : s)
+        if (static_cast<unsigned char>(c - '0') < 10) return true;
+    return false;
 }
 
 // The length of a minus written otherwise than "-" at `i`, 0 for none: U+2212 as typesetting
@@ -82,6 +85,17 @@ bool Ungroup(std::string& text, char group, char point) {
 // The general reading, for what PlainDecimal does not take: a minus written otherwise, a
 // trailing "%", digits grouped by three, exponents, values past a double's range.
 bool GeneralNumber(std::string_view field, char decimal, double& value) {
+    // Most fields that come here are words: a byte no number holds tells so before any copy.
+    static constexpr auto kNumberBytes = [] {
+        std::array<bool, 256> bytes{};
+        for (unsigned char c : std::string_view("0123456789+-.,eE% \t"))
+            bytes[c] = true;
+        for (size_t c = 0x80; c < 256; ++c)
+            bytes[c] = true;  // a dash for a minus
+        return bytes;
+    }();
+    for (char c : field)
+        if (!kNumberBytes[static_cast<unsigned char>(c)] && c != decimal) return false;
     std::string text;
     for (size_t i = 0; i < field.size(); ++i) {
         const size_t minus = static_cast<unsigned char>(field[i]) >= 0x80 ? MinusAt(field, i) : 0;
@@ -325,9 +339,7 @@ public:
             } else {
                 const char* base = m_text.data();
                 // The separator, or a line end, whichever is first.
-                size_t j = m_pos;
-                while (j < size && !m_stop[static_cast<unsigned char>(base[j])])
-                    ++j;
+                size_t j = FieldEnd(m_pos);
                 if (j >= size && !m_final) return more();
                 std::string_view field(base + m_pos, j - m_pos);
                 if (blank && !Trim(field).empty()) blank = false;
@@ -463,6 +475,28 @@ public:
     }
 
 private:
+    // The first separator or line end from `j` on, or the text's end. Eight bytes at a time
+    // while none of them is one: a field of text is mostly long.
+    size_t FieldEnd(size_t j) const {
+        const char* base = m_text.data();
+        const size_t size = m_text.size();
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        const std::uint64_t separator = kOnes * static_cast<unsigned char>(m_separator);
+        const auto holds = [&](std::uint64_t word, std::uint64_t byte) {
+            const std::uint64_t x = word ^ byte;
+            return (x - kOnes) & ~x & kHighs;
+        };
+        for (; j + 8 <= size; j += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, base + j, 8);
+            if (holds(word, separator) | holds(word, kOnes * '\n') | holds(word, kOnes * '\r'))
+                break;
+        }
+        while (j < size && !m_stop[static_cast<unsigned char>(base[j])])
+            ++j;
+        return j;
+    }
+
     // A blank around a field; a tab between fields is none.
     bool Blank(char c) const { return c != m_separator && IsBlank(c); }
 
@@ -1251,10 +1285,10 @@ struct AheadStruct {
     bool blank = false;
     bool numbers = false;     // some field is a number
     bool allNumbers = false;  // each is
-    bool timed = false;       // the first field is a number, a clock time or a date
+    bool timed = false;       // the first field is a number, or in two or more a clock time or date
     bool digitFirst = false;  // the first field holds a digit
     bool named = false;       // some field is "name (unit)"
-    bool unitsOnly = true;    // each filled field may be a unit
+    bool unitsOnly = false;   // each filled field may be a unit
     bool timeUnit = false;    // the first field may be the time column's unit, or is empty
 };
 
@@ -1267,6 +1301,7 @@ bool TimeUnitLike(std::string_view field) {
     while (!field.empty() && (field.back() == ')' || field.back() == ']'))
         field.remove_suffix(1);
     field = Trim(field);
+    if (field.size() > 8) return false;
     static constexpr std::string_view kUnits[] = {"",         "s",         "sec", "secs", "ms",
                                                   "us",       "\xC2\xB5s", "min", "h",    "mm:ss",
                                                   "hh:mm:ss", "date",      "ts"};
@@ -1278,53 +1313,73 @@ bool TimeUnitLike(std::string_view field) {
     });
 }
 
+// Whether a field is a number: only whether, not its value, so "," reads as a decimal mark
+// wherever it is no separator. A number holds a digit.
+bool NumberLike(std::string_view f) {
+    size_t i = 0;
+    while (i < f.size() && IsBlank(f[i]))
+        ++i;
+    if (i == f.size()) return false;
+    const char c = f[i];
+    const bool start = IsDigit(c) || c == '-' || c == '+' || c == '.' || c == ',' ||
+                       (static_cast<unsigned char>(c) >= 0x80 && MinusAt(f, i));
+    double value;
+    return start && ParseNumber(f, ',', value);
+}
+
+// Whether a first field that is no number is a clock time or a date. Only a text that may be
+// one is read: digits and ":" with a ":" ("10:00:01"), or digits then "-" or "/" ("2024-05-01").
+bool TimeLike(std::string_view f, const CPreciseDateTime& today) {
+    f = Trim(f);
+    size_t digits = 0;
+    while (digits < f.size() && IsDigit(f[digits]))
+        ++digits;
+    bool clock = digits < f.size() && f[digits] == ':';
+    for (size_t i = digits; clock && i < f.size(); ++i)
+        clock = IsDigit(f[i]) || f[i] == ':';
+    const bool date = digits > 0 && digits < f.size() && (f[digits] == '-' || f[digits] == '/');
+    return (clock && ParseTime(f, 5, today).GetStatus() == CPreciseDateTime::valid) ||
+           (date && ParseTime(f, 6, today).GetStatus() == CPreciseDateTime::valid);
+}
+
 // `first`: one of the first lines (the first after a "sep=" line), of which it matters whether
-// each field is a number; of the others, whether one is. A number holds a digit.
+// each field is a number; of the others, whether one is. Whether the fields are names with
+// units is told only of a line that may be a line of names: two filled fields, no number.
 AheadStruct Describe(const std::vector<std::string_view>& fields, bool blank,
                      const CPreciseDateTime& today, bool first) {
     AheadStruct a;
     a.fields = fields.size();
     a.blank = blank;
-    // Only whether a field is a number matters here, not its value: "," reads as a decimal mark
-    // wherever it is no separator.
-    const auto number = [](std::string_view f) {
-        size_t i = 0;
-        while (i < f.size() && IsBlank(f[i]))
-            ++i;
-        if (i == f.size()) return false;
-        const char c = f[i];
-        const bool start = IsDigit(c) || c == '-' || c == '+' || c == '.' || c == ',' ||
-                           (static_cast<unsigned char>(c) >= 0x80 && MinusAt(f, i));
-        double value;
-        return start && ParseNumber(f, ',', value);
-    };
-    a.allNumbers = first && !fields.empty();
-    bool firstNumber = false;
+    if (fields.empty()) return a;
+    const std::string_view time = fields[0];
+    a.digitFirst = HasDigit(time);
+    // A number holds a digit.
+    const bool firstNumber = a.digitFirst && NumberLike(time);
+    a.timed = firstNumber || (a.digitFirst && fields.size() >= 2 && TimeLike(time, today));
+    a.numbers = firstNumber;
+    a.allNumbers = first && firstNumber;
     for (size_t i = 0; i < fields.size(); ++i) {
-        std::string_view f = fields[i];
-        const bool isNumber = (i == 0 || !a.numbers || a.allNumbers) && number(f);
-        if (i == 0) firstNumber = isNumber;
-        a.allNumbers = a.allNumbers && isNumber;
-        f = Trim(f);
-        if (f.empty()) continue;
+        const std::string_view f = Trim(fields[i]);
+        if (f.empty()) {
+            a.allNumbers = false;
+            continue;
+        }
         ++a.filled;
-        a.numbers = a.numbers || isNumber;
-        if (a.named) continue;
+        if (i > 0 && (!a.numbers || a.allNumbers)) {
+            const bool number = NumberLike(f);
+            a.numbers = a.numbers || number;
+            a.allNumbers = a.allNumbers && number;
+        }
+    }
+    if (a.numbers || a.filled < 2) return a;
+    a.unitsOnly = true;
+    for (size_t i = 0; !a.named && i < fields.size(); ++i) {
+        const std::string_view f = Trim(fields[i]);
         const size_t open = f.find('(');
-        if (open != std::string_view::npos && !Trim(f.substr(0, open)).empty()) a.named = true;
+        a.named = open != std::string_view::npos && !Trim(f.substr(0, open)).empty();
         if (a.named || f.size() > kUnitLength) a.unitsOnly = false;
     }
-    if (!fields.empty()) {
-        const std::string_view f = fields[0];
-        a.digitFirst = HasDigit(f);
-        a.timeUnit = a.unitsOnly && !a.numbers && TimeUnitLike(f);
-        a.timed = firstNumber;
-        // A clock time holds a ":", a date a "-" or a "/".
-        if (!a.timed && a.digitFirst && f.find_first_of(":-/") != std::string_view::npos)
-            for (WORD mode : {WORD(5), WORD(6)})
-                a.timed =
-                    a.timed || ParseTime(f, mode, today).GetStatus() == CPreciseDateTime::valid;
-    }
+    a.timeUnit = a.unitsOnly && TimeUnitLike(time);
     return a;
 }
 
@@ -1339,51 +1394,147 @@ bool Setting(const AheadStruct& a) {
     return a.fields >= 2 && a.numbers && !a.digitFirst;
 }
 
+// What the scan for a row needs of a line, as Describe would tell it: whether it may be a row
+// (MayBeRow of its own kind), whether it is a line of settings, and whether it starts with a
+// number (then `numbersLine` becomes `line`, if it is none yet).
+bool Glance(const std::vector<std::string_view>& fields, bool blank, const CPreciseDateTime& today,
+            size_t line, size_t& numbersLine, bool& settings) {
+    if (fields.empty()) return false;
+    const std::string_view first = fields[0];
+    if (!HasDigit(first)) {
+        if (!settings && fields.size() >= 2)
+            settings = std::any_of(fields.begin() + 1, fields.end(), NumberLike);
+        return false;
+    }
+    if (fields.size() < 2) {
+        if (!numbersLine && NumberLike(first)) numbersLine = line;
+        return false;
+    }
+    const bool numbers = std::any_of(fields.begin(), fields.end(), NumberLike);
+    if (numbers && !numbersLine) numbersLine = line;
+    return !blank && (numbers || TimeLike(first, today));
+}
+
 // Why a look-ahead stopped: at the file's end, at its bounds, or at a line of more fields than a
 // header may have, which it does not read.
 enum class Stop { end, bound, wide };
 
-// The lines from the window's start split at `separator`, read without consuming anything: the
-// window grows as they need, so that the parse reads them again from the start. Up to `most`
-// lines, those that start within `bytes`; `line` is the file's line of the first, and becomes
-// that of the line after them. `reader` and `fields` are any, kept from one call to the next.
-std::vector<AheadStruct> ReadAhead(Source& source, Reader& reader,
-                                   std::vector<std::string_view>& fields, char separator,
-                                   const CPreciseDateTime& today, size_t& line, size_t most,
-                                   size_t bytes, Stop& stop) {
-    std::vector<AheadStruct> lines;
-    lines.reserve(std::min(most, kLookAheadLines));
-    reader.SetSeparator(separator ? separator : '\n');
-    reader.SetText(source.Window(), source.Final());
-    bool blank = false;
-    stop = Stop::bound;
-    while (lines.size() < most && reader.Pos() < bytes) {
-        const size_t start = reader.Pos();
-        const Got got = reader.Next(fields, blank, kMaxColumns);
-        if (got == Got::more && source.More()) {
-            reader.SetText(source.Window(), source.Final());
-            reader.Seek(start);
-            continue;
+// Reads the lines from the window's start split at one separator after another, without
+// consuming anything: the window grows as they need, so that the parse reads them again from
+// the start. A line that holds no separator tried reads the same at each, as one field: it is
+// described once. Where it holds no quote either, it is not read again at all: its end is known.
+class LookAhead {
+public:
+    explicit LookAhead(const CPreciseDateTime& today) : m_today(today) {}
+
+    // The window's start moved: what was read of it is gone.
+    void Reset() {
+        m_known.clear();
+        m_known.reserve(kLookAheadLines);
+    }
+
+    // Up to `most` lines, those that start within `bytes`, into `lines`; `line` is the file's
+    // line of the first, and becomes that of the line after them.
+    void Read(Source& source, char separator, size_t& line, size_t most, size_t bytes, Stop& stop,
+              std::vector<AheadStruct>& lines) {
+        lines.clear();
+        const char split = separator ? separator : '\n';
+        m_reader.SetSeparator(split);
+        m_reader.SetText(source.Window(), source.Final());
+        bool blank = false;
+        stop = Stop::bound;
+        size_t at = 0;  // the first line known that starts here or after
+        while (lines.size() < most && m_reader.Pos() < bytes) {
+            const size_t start = m_reader.Pos();
+            const bool first = lines.size() < 2;
+            const char* const text = source.Window().data();
+            while (at < m_known.size() && m_known[at].start < start)
+                ++at;
+            if (at < m_known.size() && m_known[at].start == start &&
+                !std::memchr(text + start, split, m_known[at].end - start)) {
+                Known& k = m_known[at];
+                if (!k.whole) {
+                    // No quote: the one field is the line.
+                    std::string_view field(text + start, k.end - start);
+                    while (!field.empty() && (field.back() == '\n' || field.back() == '\r'))
+                        field.remove_suffix(1);
+                    m_fields.assign(1, field);
+                    k.a = Describe(m_fields, Trim(field).empty(), m_today, true);
+                    k.whole = true;
+                }
+                Add(lines, k.a, first, line);
+                line += k.lines;
+                m_reader.Seek(k.end);
+                continue;
+            }
+            const Got got = m_reader.Next(m_fields, blank, kMaxColumns);
+            if (got == Got::more && source.More()) {
+                m_reader.SetText(source.Window(), source.Final());
+                m_reader.Seek(start);
+                continue;
+            }
+            if (got != Got::record) {
+                stop = Stop::end;
+                return;
+            }
+            if (m_fields.size() > kMaxColumns) {
+                stop = Stop::wide;
+                return;
+            }
+            const size_t end = m_reader.Pos();
+            const size_t spans = 1 + m_reader.Breaks();
+            const char* const record = source.Window().data() + start;
+            if (!std::memchr(record, split, end - start)) {
+                // One field, as at any separator it does not hold; of the first lines, whether
+                // each field is a number is whether the one is.
+                const AheadStruct a = Describe(m_fields, blank, m_today, true);
+                Remember({start, end, spans, true, a}, at);
+                Add(lines, a, first, line);
+            } else {
+                lines.push_back(Describe(m_fields, blank, m_today, first));
+                lines.back().line = line;
+                if (!std::memchr(record, '"', end - start))
+                    Remember({start, end, 1, false, {}}, at);
+            }
+            line += spans;
         }
-        if (got != Got::record) {
-            stop = Stop::end;
-            return lines;
+        // At a bound: whether any text follows, however far the window happens to reach.
+        const size_t end = m_reader.Pos();
+        while (end >= source.Window().size() && source.More()) {
         }
-        if (fields.size() > kMaxColumns) {
-            stop = Stop::wide;
-            return lines;
+        if (end >= source.Window().size() && source.Final()) stop = Stop::end;
+    }
+
+private:
+    // A line read as one field, or one that holds no quote, which reads as one field at any
+    // separator it does not hold.
+    struct Known {
+        size_t start, end;  // in the window
+        size_t lines;       // it spans
+        bool whole;         // `a` describes it as one field
+        AheadStruct a;
+    };
+
+    void Remember(const Known& k, size_t at) {
+        if (at == m_known.size()) {
+            m_known.push_back(k);
+        } else if (m_known[at].start != k.start) {
+            m_known.insert(m_known.begin() + static_cast<std::ptrdiff_t>(at), k);
         }
-        lines.push_back(Describe(fields, blank, today, lines.size() < 2));
+    }
+
+    static void Add(std::vector<AheadStruct>& lines, const AheadStruct& a, bool first,
+                    size_t line) {
+        lines.push_back(a);
+        lines.back().allNumbers = first && a.allNumbers;
         lines.back().line = line;
-        line += 1 + reader.Breaks();
     }
-    // At a bound: whether any text follows, however far the window happens to reach.
-    const size_t end = reader.Pos();
-    while (end >= source.Window().size() && source.More()) {
-    }
-    if (end >= source.Window().size() && source.Final()) stop = Stop::end;
-    return lines;
-}
+
+    const CPreciseDateTime& m_today;
+    Reader m_reader{','};
+    std::vector<std::string_view> m_fields;
+    std::vector<Known> m_known;  // by where they start
+};
 
 // Reads on past the look-ahead, which found no line that may be a row, to the first line that
 // may be one at any of `separators`, and drops the lines above it but the last few (the last
@@ -1396,8 +1547,8 @@ bool SkipToRow(Source& source, const std::vector<char>& separators, const CPreci
                size_t& dropped, size_t& kept, size_t& offset, size_t& numbersLine, bool& settings) {
     Reader reader(separators.front());
     std::vector<Reader> splits;
-    for (char c : separators)
-        splits.emplace_back(c);
+    for (size_t k = 1; k < separators.size(); ++k)
+        splits.emplace_back(separators[k]);
     reader.SetText(source.Window(), source.Final());
     std::vector<std::string_view> fields;
     bool blank = false;
@@ -1423,16 +1574,21 @@ bool SkipToRow(Source& source, const std::vector<char>& separators, const CPreci
             continue;
         }
         const std::string_view record = source.Window().substr(start, reader.Pos() - start);
-        // A line wider than a header may be is where the look-ahead starts again, and stops.
+        // A line wider than a header may be is where the look-ahead starts again, and stops. A
+        // line without a digit is neither a row nor a setting, however it is split.
         bool row = fields.size() > kMaxColumns;
-        for (Reader& split : splits) {
-            if (row) break;
-            split.SetText(record, true);
-            split.Next(fields, blank, kMaxColumns);
-            const AheadStruct a = Describe(fields, blank, today, false);
-            row = row || MayBeRow(a, a.timed);
-            settings = settings || Setting(a);
-            if (!numbersLine && a.numbers && a.digitFirst) numbersLine = line;
+        const bool digits = HasDigit(record);
+        // Split at any separator it does not hold, the line is one field: looked at once.
+        bool whole = !std::memchr(record.data(), separators[0], record.size());
+        if (!row && digits) row = Glance(fields, blank, today, line, numbersLine, settings);
+        for (size_t k = 1; k < separators.size() && !row && digits; ++k) {
+            if (!std::memchr(record.data(), separators[k], record.size())) {
+                if (whole) continue;
+                whole = true;
+            }
+            splits[k - 1].SetText(record, true);
+            splits[k - 1].Next(fields, blank, kMaxColumns);
+            row = Glance(fields, blank, today, line, numbersLine, settings);
         }
         if (row) {
             const size_t done = last.empty() ? start : last.front().start;
@@ -1584,9 +1740,10 @@ LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_vie
     bool scanned = false;  // further down
     size_t aheadLines = kLookAheadLines, aheadBytes = kLookAheadBytes;
     bool settings = false;
-    Reader reader(',');
-    std::vector<std::string_view> fields;
+    LookAhead ahead(today);
+    std::vector<AheadStruct> ownLines, lines, looseLines;
     for (;;) {
+        ahead.Reset();
         const size_t base = top && declared ? 1 : 0;
         layout.skip = base;
         bool cut = false;
@@ -1594,21 +1751,20 @@ LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_vie
         // records before that line and its line.
         char wide = 0;
         size_t wideSkip = 0, wideLine = 0;
-        const auto read = [&](char c) {
+        const auto read = [&](char c, std::vector<AheadStruct>& into) {
             Stop stop = Stop::end;
             size_t line = firstLine;
-            std::vector<AheadStruct> lines =
-                ReadAhead(source, reader, fields, c, today, line, aheadLines, aheadBytes, stop);
+            ahead.Read(source, c, line, aheadLines, aheadBytes, stop, into);
             cut = cut || stop == Stop::bound;
             if (stop == Stop::wide && !wide) {
                 wide = c;
-                wideSkip = lines.size();
+                wideSkip = into.size();
                 wideLine = line;
             }
-            if (base && !lines.empty()) lines.erase(lines.begin());
-            return lines;
+            if (base && !into.empty()) into.erase(into.begin());
         };
-        const std::vector<AheadStruct> ownLines = own ? read(own) : std::vector<AheadStruct>();
+        ownLines.clear();
+        if (own) read(own, ownLines);
         if (!ownLines.empty()) layout.headingLine = ownLines[0].line;
         // The heading-less rule first: a first line of numbers is the first row.
         if (top && !ownLines.empty() && ownLines[0].fields >= 2 && ownLines[0].allNumbers)
@@ -1629,27 +1785,38 @@ LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_vie
             return layout;
         };
         std::optional<std::pair<HeadingStruct, char>> loose;
-        std::vector<AheadStruct> looseLines;
         bool rows = false;
         // Lines split at a separator the whole file does not hold are lines of one field, the
-        // same for each such separator: they are read once.
+        // same for each such separator: they hold no row, setting or header, only maybe the first
+        // line that starts with a number. They are read once, and only for that, or, where no
+        // line may be a row, for whether they reach past the look-ahead's bounds.
         bool absentRead = false;
+        char absentUnread = 0;
         for (char c : separators) {
             const bool absent =
                 c != own && source.Final() && source.Window().find(c) == std::string_view::npos;
             if (absent && absentRead) continue;
+            if (absent && layout.numbersLine) {
+                absentUnread = absentUnread ? absentUnread : c;
+                continue;
+            }
             absentRead = absentRead || absent;
-            const std::vector<AheadStruct> lines = c == own ? ownLines : read(c);
+            if (c != own) read(c, lines);
+            std::vector<AheadStruct>& seen = c == own ? ownLines : lines;
             std::optional<size_t> numbers;
             bool found = false;
-            const std::optional<HeadingStruct> h = FindHeading(lines, top, found, numbers);
+            const std::optional<HeadingStruct> h = FindHeading(seen, top, found, numbers);
             rows = rows || found;
-            settings = settings || std::any_of(lines.begin(), lines.end(), Setting);
-            if (numbers && !layout.numbersLine) layout.numbersLine = lines[*numbers].line;
-            if (h && h->names) return take(lines, *h, c);
+            settings = settings || std::any_of(seen.begin(), seen.end(), Setting);
+            if (numbers && !layout.numbersLine) layout.numbersLine = seen[*numbers].line;
+            if (h && h->names) return take(seen, *h, c);
             if (h && !loose) {
                 loose.emplace(*h, c);
-                looseLines = lines;
+                if (c == own) {
+                    looseLines = ownLines;
+                } else {
+                    looseLines.swap(lines);
+                }
             }
         }
         // A line of more fields than a header may have can only be meant as the headings: it is
@@ -1660,6 +1827,7 @@ LayoutStruct FindLayout(Source& source, const bool (&held)[256], std::string_vie
             layout.headingLine = wideLine;
             return layout;
         }
+        if (!rows && !cut && !scanned && absentUnread && !absentRead) read(absentUnread, lines);
         if (!rows && cut && !scanned) {
             scanned = true;
             size_t dropped = 0, kept = 0, offset = 0;
