@@ -40,7 +40,7 @@ bool IsDigit(char c) {
 
 bool HasDigit(std::string_view s) {
     for (const char c : s)
-        if (static_cast<unsigned char>(c - '0') < 10) return true;
+        if (IsDigit(c)) return true;
     return false;
 }
 
@@ -1394,27 +1394,6 @@ bool Setting(const AheadStruct& a) {
     return a.fields >= 2 && a.numbers && !a.digitFirst;
 }
 
-// What the scan for a row needs of a line, as Describe would tell it: whether it may be a row
-// (MayBeRow of its own kind), whether it is a line of settings, and whether it starts with a
-// number (then `numbersLine` becomes `line`, if it is none yet).
-bool Glance(const std::vector<std::string_view>& fields, bool blank, const CPreciseDateTime& today,
-            size_t line, size_t& numbersLine, bool& settings) {
-    if (fields.empty()) return false;
-    const std::string_view first = fields[0];
-    if (!HasDigit(first)) {
-        if (!settings && fields.size() >= 2)
-            settings = std::any_of(fields.begin() + 1, fields.end(), NumberLike);
-        return false;
-    }
-    if (fields.size() < 2) {
-        if (!numbersLine && NumberLike(first)) numbersLine = line;
-        return false;
-    }
-    const bool numbers = std::any_of(fields.begin(), fields.end(), NumberLike);
-    if (numbers && !numbersLine) numbersLine = line;
-    return !blank && (numbers || TimeLike(first, today));
-}
-
 // Why a look-ahead stopped: at the file's end, at its bounds, or at a line of more fields than a
 // header may have, which it does not read.
 enum class Stop { end, bound, wide };
@@ -1580,7 +1559,14 @@ bool SkipToRow(Source& source, const std::vector<char>& separators, const CPreci
         const bool digits = HasDigit(record);
         // Split at any separator it does not hold, the line is one field: looked at once.
         bool whole = !std::memchr(record.data(), separators[0], record.size());
-        if (!row && digits) row = Glance(fields, blank, today, line, numbersLine, settings);
+        // Whether the line, split so, may be a row; on the way what it tells of the file.
+        const auto glance = [&] {
+            const AheadStruct a = Describe(fields, blank, today, false);
+            settings = settings || Setting(a);
+            if (!numbersLine && a.numbers && a.digitFirst) numbersLine = line;
+            return MayBeRow(a, a.timed);
+        };
+        if (!row && digits) row = glance();
         for (size_t k = 1; k < separators.size() && !row && digits; ++k) {
             if (!std::memchr(record.data(), separators[k], record.size())) {
                 if (whole) continue;
@@ -1588,7 +1574,7 @@ bool SkipToRow(Source& source, const std::vector<char>& separators, const CPreci
             }
             splits[k - 1].SetText(record, true);
             splits[k - 1].Next(fields, blank, kMaxColumns);
-            row = Glance(fields, blank, today, line, numbersLine, settings);
+            row = glance();
         }
         if (row) {
             const size_t done = last.empty() ? start : last.front().start;
